@@ -1,0 +1,25 @@
+# Shared by the README's commands: the build directory, the build itself, and a private X display.
+# shellcheck shell=bash
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${WGC_BUILD_DIR:-$root/build}
+
+configure_and_build() {
+    cmake -S "$root" -B "$build_dir" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# Wine's Direct3D needs an X server; Xvfb picks a free display and the server
+# ends with this shell.
+start_display() {
+    local fifo display
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    read -r display <"$fifo"
+    rm -f "$fifo"
+    export DISPLAY=":$display"
+    trap 'kill "$xvfb_pid" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+namespace wgc::test {
+
+// Handles the process holds. GetProcessHandleCount answers 0 under Wine, so
+// this counts the entries of the system handle table that belong to this process.
+std::size_t CountProcessHandles();
+
+// Bytes of the process's working set, the memory figure that moves under Wine.
+std::size_t WorkingSetBytes();
+
+}  // namespace wgc::test
