@@ -1,7 +1,6 @@
+#include "frame_rows.h"
 #include "hresult_error.h"
 #include "wgc_capture_session.h"
-
-#include <cstring>
 
 namespace wgc {
 
@@ -14,11 +13,7 @@ void WgcCaptureSession::CopyWholeFrame(MappedTexture mapped, UINT width, UINT he
             frameWidth = static_cast<std::int32_t>(width);
             frameHeight = static_cast<std::int32_t>(height);
         }
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-        for (UINT row = 0; row < height; ++row) {
-            std::memcpy(frameBuffer.get() + row * rowBytes, mapped.data() + std::size_t{row} * mapped.rowPitch(),
-                        rowBytes);
-        }
+        CopyFrameRows(frameBuffer.get(), mapped.data(), mapped.rowPitch(), width, height);
     }
     mapped.Unmap();
 }
