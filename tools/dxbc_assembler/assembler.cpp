@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "assembler_state.h"
 #include "assembly_error.h"
@@ -52,12 +53,7 @@ void check_closed(const AssemblerState& state, int last_line) {
 
 DeclaredResource* AssemblerState::find_resource(RegisterFile file, std::uint32_t slot) {
     for (auto& resource : module.resources) {
-        bool same_file = file == RegisterFile::Texture      ? resource.kind == ResourceKind::Texture2D
-                         : file == RegisterFile::Uav        ? resource.kind == ResourceKind::TypedUavTexture2D ||
-                                                                  resource.kind == ResourceKind::StructuredUav
-                         : file == RegisterFile::ConstantBuffer ? resource.kind == ResourceKind::ConstantBuffer
-                                                                : false;
-        if (same_file && resource.slot == slot) return &resource;
+        if (register_file_of(resource.kind) == file && resource.slot == slot) return &resource;
     }
     return nullptr;
 }

@@ -27,6 +27,16 @@ struct PendingField {
     int line;
 };
 
+inline RegisterFile register_file_of(ResourceKind kind) {
+    switch (kind) {
+        case ResourceKind::Texture2D: return RegisterFile::Texture;
+        case ResourceKind::ConstantBuffer: return RegisterFile::ConstantBuffer;
+        case ResourceKind::TypedUavTexture2D:
+        case ResourceKind::StructuredUav: return RegisterFile::Uav;
+    }
+    return RegisterFile::Null;
+}
+
 // What the statements seen so far have declared, shared by the parts of the assembler.
 struct AssemblerState {
     ShaderModule module;

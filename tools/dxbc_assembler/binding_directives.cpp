@@ -33,14 +33,6 @@ bool element_fits(const DeclaredResource& resource, ElementType element) {
     return false;
 }
 
-RegisterFile file_of(ResourceKind kind) {
-    switch (kind) {
-        case ResourceKind::Texture2D: return RegisterFile::Texture;
-        case ResourceKind::ConstantBuffer: return RegisterFile::ConstantBuffer;
-        default: return RegisterFile::Uav;
-    }
-}
-
 void attach_name(AssemblerState& state, const PendingBinding& binding) {
     DeclaredResource* resource = state.find_resource(binding.slot.file, binding.slot.index);
     std::string slot = slot_name(binding.slot.file, binding.slot.index);
@@ -58,7 +50,6 @@ void attach_name(AssemblerState& state, const PendingBinding& binding) {
         if (other.name == binding.name) throw AssemblyError(binding.line, "the name " + quoted(binding.name) + " is used twice");
     }
     resource->name = binding.name;
-    resource->nameLine = binding.line;
     if (binding.element) resource->element = *binding.element;
 }
 
@@ -104,7 +95,7 @@ void resolve_bindings(AssemblerState& state) {
     for (const auto& field : state.fields) attach_field(state, field);
     for (const auto& resource : state.module.resources) {
         if (resource.name.empty()) {
-            throw AssemblyError(resource.line, slot_name(file_of(resource.kind), resource.slot) + " has no .binding");
+            throw AssemblyError(resource.line, slot_name(register_file_of(resource.kind), resource.slot) + " has no .binding");
         }
         if (resource.kind == ResourceKind::ConstantBuffer && resource.fields.empty()) {
             throw AssemblyError(resource.line, quoted(resource.name) + " has no .field");

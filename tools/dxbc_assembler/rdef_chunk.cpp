@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "byte_writer.h"
 
@@ -91,46 +92,55 @@ void put_header(ByteWriter& out, std::uint32_t buffer_count, std::uint32_t bindi
     }
 }
 
-}  // namespace
+// Places of the header fields that are known only once the rest is written.
+constexpr std::size_t kConstantBufferOffsetPlace = 4;
+constexpr std::size_t kCreatorOffsetPlace = 24;
 
-std::vector<std::uint8_t> build_rdef_payload(const ShaderModule& module) {
+std::vector<const DeclaredResource*> in_reflection_order(const ShaderModule& module) {
     std::vector<const DeclaredResource*> bindings;
     for (const auto& resource : module.resources) bindings.push_back(&resource);
     std::stable_sort(bindings.begin(), bindings.end(), [](const auto* a, const auto* b) {
         return order_of(a->kind) != order_of(b->kind) ? order_of(a->kind) < order_of(b->kind) : a->slot < b->slot;
     });
-    std::vector<const DeclaredResource*> buffers;
-    std::copy_if(bindings.begin(), bindings.end(), std::back_inserter(buffers),
-                 [](const auto* r) { return r->kind == ResourceKind::ConstantBuffer; });
+    return bindings;
+}
 
-    ByteWriter out;
-    put_header(out, static_cast<std::uint32_t>(buffers.size()), static_cast<std::uint32_t>(bindings.size()));
+// The binding descriptors, then their names: readers take the names from the bytes between the
+// descriptors and the first constant buffer. Returns the offset of each name.
+std::vector<std::uint32_t> put_bindings(ByteWriter& out, const std::vector<const DeclaredResource*>& bindings) {
     std::vector<std::size_t> name_places;
+    name_places.reserve(bindings.size());
     for (const auto* resource : bindings) name_places.push_back(put_binding(out, *resource));
-    // Readers take the binding names from the bytes between the bindings and the first constant buffer.
     std::vector<std::uint32_t> name_offsets;
+    name_offsets.reserve(bindings.size());
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         name_offsets.push_back(static_cast<std::uint32_t>(out.put_string(bindings[i]->name)));
         out.patch32(name_places[i], name_offsets.back());
     }
     out.align4(0xAB);
+    return name_offsets;
+}
 
-    if (!buffers.empty()) out.patch32(4, static_cast<std::uint32_t>(out.size()));
-    std::vector<std::size_t> variable_places;
-    for (const auto* buffer : buffers) {
-        auto binding_index = std::find(bindings.begin(), bindings.end(), buffer) - bindings.begin();
-        out.put32(name_offsets[static_cast<std::size_t>(binding_index)]);
+// Every field is a uint, so all of them share one type descriptor.
+void put_constant_buffers(ByteWriter& out, const std::vector<const DeclaredResource*>& bindings,
+                          const std::vector<std::uint32_t>& name_offsets) {
+    out.patch32(kConstantBufferOffsetPlace, static_cast<std::uint32_t>(out.size()));
+    std::vector<std::pair<const DeclaredResource*, std::size_t>> buffers;  // with the place of the variable offset
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const DeclaredResource* buffer = bindings[i];
+        if (buffer->kind != ResourceKind::ConstantBuffer) continue;
+        out.put32(name_offsets[i]);
         out.put32(static_cast<std::uint32_t>(buffer->fields.size()));
-        variable_places.push_back(out.put32(0));
+        buffers.emplace_back(buffer, out.put32(0));
         out.put32(16 * buffer->size);
         out.put32(0);
         out.put32(0);
     }
-    std::vector<std::vector<std::size_t>> field_places(buffers.size());
-    for (std::size_t b = 0; b < buffers.size(); ++b) {
-        out.patch32(variable_places[b], static_cast<std::uint32_t>(out.size()));
-        for (const auto& field : buffers[b]->fields) {
-            field_places[b].push_back(out.put32(0));
+    std::vector<std::pair<std::string_view, std::size_t>> fields;  // with the place of the name offset
+    for (auto [buffer, variables_place] : buffers) {
+        out.patch32(variables_place, static_cast<std::uint32_t>(out.size()));
+        for (const auto& field : buffer->fields) {
+            fields.emplace_back(field.name, out.put32(0));
             out.put32(field.offset);
             out.put32(4);
             out.put32(field.read ? kVariableUsed : 0);
@@ -139,22 +149,28 @@ std::vector<std::uint8_t> build_rdef_payload(const ShaderModule& module) {
             for (std::uint32_t value : {kNone, 0u, kNone, 0u}) out.put32(value);
         }
     }
-    for (std::size_t b = 0; b < buffers.size(); ++b) {
-        for (std::size_t f = 0; f < buffers[b]->fields.size(); ++f) {
-            out.patch32(field_places[b][f], static_cast<std::uint32_t>(out.put_string(buffers[b]->fields[f].name)));
-        }
-    }
+    for (auto [name, place] : fields) out.patch32(place, static_cast<std::uint32_t>(out.put_string(name)));
     out.align4(0xAB);
-    if (!buffers.empty()) {
-        auto type_offset = static_cast<std::uint32_t>(out.size());
-        for (std::uint32_t value : {kScalarUint, kOneByOne, 0u, 0u, 0u, 0u, 0u, 0u}) out.put32(value);
-        std::size_t type_name_place = out.put32(0);
-        out.patch32(type_name_place, static_cast<std::uint32_t>(out.put_string("dword")));
-        for (const auto& places : field_places) {
-            for (std::size_t place : places) out.patch32(place + 16, type_offset);
-        }
-    }
-    out.patch32(24, static_cast<std::uint32_t>(out.put_string(kCreator)));
+
+    auto type_offset = static_cast<std::uint32_t>(out.size());
+    for (std::uint32_t value : {kScalarUint, kOneByOne, 0u, 0u, 0u, 0u, 0u, 0u}) out.put32(value);
+    std::size_t type_name_place = out.put32(0);
+    out.patch32(type_name_place, static_cast<std::uint32_t>(out.put_string("dword")));
+    constexpr std::size_t kTypeOffsetInVariable = 16;
+    for (auto [name, place] : fields) out.patch32(place + kTypeOffsetInVariable, type_offset);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> build_rdef_payload(const ShaderModule& module) {
+    auto bindings = in_reflection_order(module);
+    auto buffer_count = std::count_if(bindings.begin(), bindings.end(),
+                                      [](const auto* r) { return r->kind == ResourceKind::ConstantBuffer; });
+    ByteWriter out;
+    put_header(out, static_cast<std::uint32_t>(buffer_count), static_cast<std::uint32_t>(bindings.size()));
+    auto name_offsets = put_bindings(out, bindings);
+    if (buffer_count > 0) put_constant_buffers(out, bindings, name_offsets);
+    out.patch32(kCreatorOffsetPlace, static_cast<std::uint32_t>(out.put_string(kCreator)));
     out.align4(0xAB);
     return out.bytes();
 }

@@ -28,7 +28,6 @@ struct DeclaredResource {
     int line;
     std::string name{};
     ElementType element = ElementType::Uint;
-    int nameLine = 0;
     std::vector<ConstantField> fields{};
 };
 
