@@ -47,7 +47,9 @@ ComPtr<ID3D11Texture2D> CreateFrameTexture(const TestDevice& d3d, const Frame& f
     const D3D11_SUBRESOURCE_DATA data{frame.pixels.data(), frame.width * 4, 0};
     ComPtr<ID3D11Texture2D> texture;
     const HRESULT hr = d3d.device->CreateTexture2D(&desc, &data, texture.put());
-    if (FAILED(hr)) ADD_FAILURE() << "frame texture " << frame.width << " x " << frame.height << ": 0x" << std::hex << hr;
+    if (FAILED(hr)) {
+        ADD_FAILURE() << "frame texture " << frame.width << " x " << frame.height << ": 0x" << std::hex << hr;
+    }
     return texture;
 }
 
