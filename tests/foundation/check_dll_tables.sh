@@ -1,8 +1,10 @@
 #!/bin/sh
 # The DLL exports exactly the eight functions, undecorated, and imports only
 # system DLLs: no C++ runtime, no thread library, no Windows Runtime entry point.
+# A second argument names the one further DLL that this build may import.
 set -eu
 dll=$1
+extra=$(printf '%s' "${2:-}" | tr 'A-Z' 'a-z')
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 tables=$($objdump -p "$dll")
 
@@ -15,6 +17,7 @@ fi
 
 imports=$(printf '%s\n' "$tables" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 for name in $imports; do
+    if [ -n "$extra" ] && [ "$name" = "$extra" ]; then continue; fi
     case $name in
         kernel32.dll|user32.dll|ole32.dll|msvcrt.dll|advapi32.dll) ;;
         *) echo "unexpected import: $name"; exit 1 ;;

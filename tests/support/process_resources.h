@@ -11,4 +11,8 @@ std::size_t CountProcessHandles();
 // Bytes of the process's working set, the memory figure that moves under Wine.
 std::size_t WorkingSetBytes();
 
+// Bytes allocated and not freed on the process's Windows heaps, the C runtime's among
+// them: unlike the working set it does not move with what the system caches.
+std::size_t HeapBytesInUse();
+
 }  // namespace wgc::test

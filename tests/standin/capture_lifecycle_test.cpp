@@ -1,0 +1,266 @@
+// A started session on a real window: its message loop, its end when the window goes
+// away, on whichever thread the platform says so, and its destruction.
+#include "process_resources.h"
+#include "standin_session.h"
+#include "test_window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <malloc.h>
+#include <thread>
+#include <vector>
+
+namespace wgc::test {
+namespace {
+
+using standin::RaiseThread;
+
+class Lifecycle : public StandinSessionTest {
+protected:
+    // The platform may still be finishing a raise of Closed on one of its own threads.
+    static void WaitUntilNoItemIsLeft() {
+        while (standin::LiveObjects(Kind::CaptureItem) > 0) Sleep(1);
+    }
+
+    TestWindow window{64, 48};
+};
+
+TEST_F(Lifecycle, CapturesUntilDestroyedAndIgnoresQuit) {
+    LibraryApi::Session session = api.create(window.handle());
+    ASSERT_TRUE(api.start(session));
+    EXPECT_EQ(api.getStatus(session), 1);
+    const DWORD captureThread = CaptureThreadOf(standin::Journal());
+    ThreadHandle thread(captureThread);
+
+    ASSERT_TRUE(standin::WaitForFrameDeliveries(2));
+    for (const JournalEntry& entry : standin::Journal()) {
+        if (entry.step != Step::InvokeFrameArrived) continue;
+        EXPECT_EQ(entry.thread, captureThread) << entry;
+        EXPECT_EQ(entry.result, S_OK) << entry;
+    }
+
+    ASSERT_TRUE(PostThreadMessageW(captureThread, WM_QUIT, 0, 0));
+    // Posted after the quit message, so it runs only if the loop went on past it.
+    EXPECT_TRUE(standin::RunOnQueueThread([] {}));
+    EXPECT_EQ(api.getStatus(session), 1);
+    EXPECT_TRUE(thread.Running());
+
+    // The loop drains its messages and sleeps 10 ms; the queue's timer ticks every
+    // 16 ms, so a loop that sees the stop flag within one pass handles at most the
+    // tick of one drain, and of one more when a drain runs long.
+    const std::uint32_t ticksBefore = standin::QueueTicks();
+    api.destroy(session);
+    EXPECT_LE(standin::QueueTicks() - ticksBefore, 2u);
+    EXPECT_FALSE(thread.Running());
+}
+
+TEST_F(Lifecycle, WindowClosedEndsTheCaptureOnItsOwn) {
+    enum class Closing { RaisedOnAnotherThread, RaisedOnTheCaptureThread, WindowDestroyed };
+    for (Closing closing : {Closing::RaisedOnAnotherThread, Closing::RaisedOnTheCaptureThread,
+                            Closing::WindowDestroyed}) {
+        SCOPED_TRACE(static_cast<int>(closing));
+        standin::Reset();
+        TestWindow target(64, 48);
+        LibraryApi::Session session = api.create(target.handle());
+        ASSERT_TRUE(api.start(session));
+        const DWORD captureThread = CaptureThreadOf(standin::Journal());
+        ThreadHandle thread(captureThread);
+
+        switch (closing) {
+            case Closing::RaisedOnAnotherThread:
+                ASSERT_TRUE(standin::RaiseClosed(RaiseThread::Foreign));
+                break;
+            case Closing::RaisedOnTheCaptureThread:
+                ASSERT_TRUE(standin::RaiseClosed(RaiseThread::Capture));
+                break;
+            case Closing::WindowDestroyed:
+                target.Destroy();
+                break;
+        }
+        thread.WaitForEnd();
+        EXPECT_EQ(api.getStatus(session), 0);
+        ExpectNoHandlers();
+        EXPECT_EQ(standin::ClosedObjects(Kind::FramePool), 1);
+        EXPECT_EQ(standin::ClosedObjects(Kind::CaptureSession), 1);
+
+        const auto journal = standin::Journal();
+        ASSERT_EQ(CountOf(journal, Step::InvokeClosed), 1) << Describe(journal);
+        const JournalEntry& raise = FirstOf(journal, Step::InvokeClosed);
+        EXPECT_EQ(raise.result, S_OK);
+        if (closing == Closing::RaisedOnTheCaptureThread) {
+            EXPECT_EQ(raise.thread, captureThread);
+        } else {
+            EXPECT_NE(raise.thread, captureThread);
+        }
+        // The thread's own close after the loop finds nothing left to revoke and
+        // closes the closed pool and session again, harmlessly.
+        EXPECT_EQ(CountOf(journal, Step::RemoveFrameArrived), 1) << Describe(journal);
+        EXPECT_EQ(CountOf(journal, Step::RemoveClosed), 1);
+        EXPECT_EQ(CountOf(journal, Step::ClosePool), 2);
+        EXPECT_EQ(CountOf(journal, Step::CloseSession), 2);
+        for (const JournalEntry& entry : journal) {
+            if (entry.step == Step::ClosePool || entry.step == Step::CloseSession) {
+                EXPECT_EQ(entry.result, S_OK);
+            }
+        }
+
+        api.destroy(session);
+        EXPECT_EQ(EntriesOn(standin::Journal(), captureThread).size(), EntriesOn(journal, captureThread).size())
+            << "the ended thread is only joined";
+        WaitUntilNoItemIsLeft();
+        ExpectNothingLeft();
+    }
+}
+
+// The handler's registration is stored under the state lock: a Closed that another
+// thread raises while the registration is being stored closes the capture before the
+// set-up can report success, and its registration is still revoked.
+TEST_F(Lifecycle, ClosedRaisedWhileItsHandlerIsStoredClosesTheCapture) {
+    std::atomic<bool> armed{false};
+    std::atomic<DWORD> closingThread{0};
+    Signal closingInside;
+    Signal startReturned;
+    standin::SetHook(Step::GetItemWeakReference, [&] {
+        armed = true;
+        standin::StartRaisingClosed();
+        closingInside.Wait();
+    });
+    // The first call the foreign handler makes; it holds the state lock meanwhile.
+    standin::SetHook(Step::ResolveWeakReference, [&] {
+        if (!armed.exchange(false)) return;
+        closingThread = GetCurrentThreadId();
+        closingInside.Set();
+        startReturned.SetWithinAWhile();
+    });
+
+    LibraryApi::Session session = api.create(window.handle());
+    EXPECT_FALSE(api.start(session));
+    startReturned.Set();
+    EXPECT_EQ(api.getStatus(session), 0);
+
+    const DWORD captureThread = CaptureThreadOf(standin::Journal());
+    ThreadHandle(captureThread).WaitForEnd();
+    standin::FinishRaisingClosed();
+    ExpectNoHandlers();
+    ExpectPoolAndSessionClosed();
+    const auto journal = standin::Journal();
+    ASSERT_NE(closingThread.load(), 0u);
+    EXPECT_NE(closingThread.load(), captureThread);
+    EXPECT_EQ(FirstOf(journal, Step::RemoveClosed).thread, captureThread) << Describe(journal);
+    api.destroy(session);
+}
+
+// The memory a destroyed object occupied, taken back from the C runtime's heap and
+// filled, so that anything still writing to or reading from the object shows.
+class ReclaimedBlock {
+public:
+    static constexpr unsigned char kFill = 0xCC;
+
+    ReclaimedBlock(void* freed, std::size_t size) : size_(size) {
+        std::vector<void*> others;
+        for (int attempt = 0; attempt < 64 && !block_; ++attempt) {
+            void* candidate = std::malloc(size);
+            if (candidate == freed) {
+                block_ = candidate;
+            } else {
+                others.push_back(candidate);
+            }
+        }
+        for (void* other : others) std::free(other);
+        if (block_) std::memset(block_, kFill, size_);
+    }
+    ~ReclaimedBlock() { std::free(block_); }
+    ReclaimedBlock(const ReclaimedBlock&) = delete;
+    ReclaimedBlock& operator=(const ReclaimedBlock&) = delete;
+
+    bool reclaimed() const { return block_ != nullptr; }
+    bool untouched() const {
+        const auto* bytes = static_cast<const unsigned char*>(block_);
+        return std::all_of(bytes, bytes + size_, [](unsigned char b) { return b == kFill; });
+    }
+
+private:
+    std::size_t size_;
+    void* block_ = nullptr;
+};
+
+// A Closed handler that the platform has begun to call on its own thread may reach
+// the library after the host destroyed the session; it must not reach the session.
+TEST_F(Lifecycle, HandlerCalledAfterTheSessionIsDestroyedDoesNotReachIt) {
+    LibraryApi::Session session = api.create(window.handle());
+    ASSERT_TRUE(api.start(session));
+    // The session handle is the address of the session object, allocated with new.
+    const std::size_t sessionSize = _msize(session);
+    Signal raiseBegun;
+    Signal sessionDestroyed;
+    std::atomic<DWORD> raisingThread{0};
+    standin::SetHook(Step::InvokeClosed, [&] {
+        raisingThread = GetCurrentThreadId();
+        raiseBegun.Set();
+        sessionDestroyed.Wait();
+    });
+    ASSERT_TRUE(standin::StartRaisingClosed());
+    raiseBegun.Wait();
+
+    api.destroy(session);
+    ReclaimedBlock freedSession(session, sessionSize);
+    ASSERT_TRUE(freedSession.reclaimed());
+    sessionDestroyed.Set();
+    standin::FinishRaisingClosed();
+
+    EXPECT_TRUE(freedSession.untouched());
+    const auto fromRaise = EntriesOn(standin::Journal(), raisingThread);
+    ASSERT_EQ(StepsOf(fromRaise), std::vector<Step>{Step::InvokeClosed}) << Describe(fromRaise);
+    EXPECT_EQ(fromRaise[0].result, S_OK);
+}
+
+TEST_F(Lifecycle, WindowDestroyedWhileTheSessionIsDestroyed) {
+    for (int round = 0; round < 20; ++round) {
+        TestWindow target(48, 32);
+        LibraryApi::Session session = api.create(target.handle());
+        ASSERT_TRUE(api.start(session));
+        Signal go;
+        std::thread host([&] {
+            go.Wait();
+            api.destroy(session);
+        });
+        go.Set();
+        target.Destroy();
+        host.join();
+    }
+    WaitUntilNoItemIsLeft();
+}
+
+TEST_F(Lifecycle, RepeatedSessionsLeakNothing) {
+    auto cycle = [&] {
+        standin::ClearJournal();
+        LibraryApi::Session session = api.create(window.handle());
+        EXPECT_TRUE(api.start(session));
+        api.destroy(session);
+    };
+    // The first rounds load the system's DLLs and make their lasting objects.
+    for (int i = 0; i < 10; ++i) cycle();
+    const std::size_t handlesBefore = CountProcessHandles();
+    const std::size_t heapBefore = HeapBytesInUse();
+    const std::size_t workingSetBefore = WorkingSetBytes();
+    ASSERT_GT(handlesBefore, 0u);
+    constexpr int kRounds = 40;
+    for (int i = 0; i < kRounds; ++i) {
+        cycle();
+        ExpectNothingLeft();
+    }
+    const std::size_t handlesAfter = CountProcessHandles();
+    const std::size_t heapAfter = HeapBytesInUse();
+    std::cout << "over " << kRounds << " sessions: handles " << handlesBefore << " -> " << handlesAfter
+              << ", heap in use " << heapBefore << " -> " << heapAfter << " bytes, working set "
+              << workingSetBefore / 1024 << " -> " << WorkingSetBytes() / 1024 << " KiB\n";
+    EXPECT_LE(handlesAfter, handlesBefore + 2);
+    // A leak of even 100 bytes a session would show.
+    EXPECT_LE(heapAfter, heapBefore + 4096);
+}
+
+}  // namespace
+}  // namespace wgc::test

@@ -1,0 +1,95 @@
+#pragma once
+
+// A host of the stand-in build: the library loaded by name and driven through its
+// eight functions, with the stand-in it runs on reset before each test.
+
+#include "journal_reading.h"
+#include "library_api.h"
+#include "standin_controls.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace wgc::test {
+
+using standin::Event;
+using standin::Kind;
+
+class StandinSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { standin::Reset(); }
+    void TearDown() override {
+        standin::FinishRaisingClosed();
+        ExpectNothingLeft();
+    }
+
+    // After a session is destroyed, nothing it made on the platform is left.
+    static void ExpectNothingLeft() {
+        for (Kind kind : {Kind::ActivationFactory, Kind::DispatcherQueueController, Kind::Direct3DDevice,
+                          Kind::CaptureItem, Kind::FramePool, Kind::CaptureSession, Kind::Frame, Kind::Surface,
+                          Kind::WeakReference, Kind::String}) {
+            EXPECT_EQ(standin::LiveObjects(kind), 0) << "kind " << static_cast<int>(kind);
+        }
+        ExpectNoHandlers();
+    }
+
+    static void ExpectNoHandlers() {
+        EXPECT_EQ(standin::RegisteredHandlers(Event::FrameArrived), 0);
+        EXPECT_EQ(standin::RegisteredHandlers(Event::Closed), 0);
+    }
+
+    // The frame pool and capture session the set-up made, if any, are closed.
+    static void ExpectPoolAndSessionClosed() {
+        EXPECT_EQ(standin::ClosedObjects(Kind::FramePool), standin::LiveObjects(Kind::FramePool));
+        EXPECT_EQ(standin::ClosedObjects(Kind::CaptureSession), standin::LiveObjects(Kind::CaptureSession));
+    }
+
+    LibraryApi api{L"libvorla-wgc-standin.dll"};
+};
+
+// The thread that gave itself the dispatcher queue: the session's capture thread.
+inline DWORD CaptureThreadOf(const std::vector<JournalEntry>& journal) {
+    return FirstOf(journal, Step::CreateDispatcherQueueController).thread;
+}
+
+// A manual-reset event between a test and the hooks it runs on other threads.
+class Signal {
+public:
+    Signal() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Signal() { CloseHandle(event_); }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    void Set() { SetEvent(event_); }
+    void Wait() const { WaitForSingleObject(event_, INFINITE); }
+    // Waits long enough for a thread that is free to run to have set it: for a
+    // signal that must not come, this gives the wrong order every chance to show.
+    bool SetWithinAWhile() const { return WaitForSingleObject(event_, 200) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE event_;
+};
+
+// A thread of the process, opened by id while its owner still holds it.
+class ThreadHandle {
+public:
+    explicit ThreadHandle(DWORD id) : handle_(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id)) {}
+    ~ThreadHandle() {
+        if (handle_) CloseHandle(handle_);
+    }
+    ThreadHandle(const ThreadHandle&) = delete;
+    ThreadHandle& operator=(const ThreadHandle&) = delete;
+
+    bool valid() const { return handle_ != nullptr; }
+    bool Running() const {
+        DWORD code = 0;
+        return GetExitCodeThread(handle_, &code) && code == STILL_ACTIVE;
+    }
+    // A thread that never ends fails the run through the test's timeout.
+    void WaitForEnd() const { WaitForSingleObject(handle_, INFINITE); }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace wgc::test
