@@ -21,5 +21,5 @@ start_display() {
     read -r display <"$fifo"
     rm -f "$fifo"
     export DISPLAY=":$display"
-    trap 'kill "$xvfb_pid" 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+    trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 }

@@ -35,6 +35,7 @@ struct ControlState {
     int frameDeliveries = 0;
     std::uint32_t queueTicks = 0;
     std::deque<ScriptedFrame> scriptedFrames;
+    DeviceWrapper deviceWrapper;
 
     // Entries are found by sequence number, so a journal cleared while a call is in
     // progress only loses that call's result.
@@ -168,6 +169,17 @@ void Reset() {
     state.frameDeliveries = 0;
     state.queueTicks = 0;
     state.scriptedFrames.clear();
+    state.deviceWrapper = nullptr;
+}
+
+void WrapDevices(DeviceWrapper wrapper) {
+    std::lock_guard lock(State().mutex);
+    State().deviceWrapper = std::move(wrapper);
+}
+
+DeviceWrapper CurrentDeviceWrapper() {
+    std::lock_guard lock(State().mutex);
+    return State().deviceWrapper;
 }
 
 void FailStep(Step step, HRESULT result) {

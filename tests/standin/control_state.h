@@ -39,6 +39,7 @@ private:
 };
 
 int ContractVersion() noexcept;
+DeviceWrapper CurrentDeviceWrapper();
 bool CursorPropertyWithheld() noexcept;
 FrameSource CurrentFrameSource() noexcept;
 

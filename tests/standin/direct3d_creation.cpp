@@ -2,6 +2,8 @@
 #include "control_state.h"
 #include "standin_platform.h"
 
+#include "com_ptr.h"
+
 #include <string>
 
 namespace wgc::standin {
@@ -28,8 +30,20 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
     if (immediateContext) *immediateContext = nullptr;
     if (call.Fails()) return call.Return(call.Failure());
     if (call.WithoutObject()) return call.Return(S_OK);
-    return call.Return(::D3D11CreateDevice(adapter, driverType, software, flags, featureLevels, featureLevelCount,
-                                           sdkVersion, device, featureLevel, immediateContext));
+    const DeviceWrapper wrapper = CurrentDeviceWrapper();
+    if (!wrapper) {
+        return call.Return(::D3D11CreateDevice(adapter, driverType, software, flags, featureLevels,
+                                               featureLevelCount, sdkVersion, device, featureLevel, immediateContext));
+    }
+    ComPtr<ID3D11Device> realDevice;
+    HRESULT hr = ::D3D11CreateDevice(adapter, driverType, software, flags, featureLevels, featureLevelCount,
+                                     sdkVersion, realDevice.put(), featureLevel, nullptr);
+    if (SUCCEEDED(hr)) {
+        ID3D11DeviceContext* unusedContext = nullptr;
+        hr = wrapper(realDevice.get(), device, immediateContext ? immediateContext : &unusedContext);
+        if (unusedContext) unusedContext->Release();
+    }
+    return call.Return(hr);
 }
 
 }  // namespace wgc::standin

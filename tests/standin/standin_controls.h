@@ -6,6 +6,7 @@
 #include "standin_api.h"
 
 #include <windows.h>
+#include <d3d11.h>
 
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,15 @@ WGC_STANDIN_API void FailStep(Step step, HRESULT result);
 WGC_STANDIN_API void SucceedWithoutObject(Step step);
 // Runs hook on the calling thread when the step is entered, before it does anything.
 WGC_STANDIN_API void SetHook(Step step, std::function<void()> hook);
+
+// Hands the library another device in place of each one that D3D11CreateDevice
+// makes from now on: the wrapper gets the real device and gives out the device and
+// immediate context the library is to use (a forwarding device, say). An empty
+// wrapper gives the library the real device again; Reset clears it. The wrapper
+// runs in the test's own code, on the thread that starts the session.
+using DeviceWrapper = std::function<HRESULT(ID3D11Device* realDevice, ID3D11Device** device,
+                                            ID3D11DeviceContext** immediateContext)>;
+WGC_STANDIN_API void WrapDevices(DeviceWrapper wrapper);
 
 WGC_STANDIN_API void SetContractVersion(int majorVersion);
 WGC_STANDIN_API void WithholdCursorProperty(bool withheld);
