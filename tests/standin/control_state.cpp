@@ -31,6 +31,7 @@ struct ControlState {
     int contractVersion = kDefaultContractVersion;
     bool cursorPropertyWithheld = false;
     FrameSource frameSource = FrameSource::Window;
+    bool frameTexturesMappable = false;
     std::map<Event, int> registrations;
     int frameDeliveries = 0;
     std::uint32_t queueTicks = 0;
@@ -165,6 +166,7 @@ void Reset() {
     state.contractVersion = kDefaultContractVersion;
     state.cursorPropertyWithheld = false;
     state.frameSource = FrameSource::Window;
+    state.frameTexturesMappable = false;
     state.registrations.clear();
     state.frameDeliveries = 0;
     state.queueTicks = 0;
@@ -190,6 +192,11 @@ void FailStep(Step step, HRESULT result) {
 void SucceedWithoutObject(Step step) {
     std::lock_guard lock(State().mutex);
     State().injections[step] = {false, true, S_OK};
+}
+
+void RestoreStep(Step step) {
+    std::lock_guard lock(State().mutex);
+    State().injections.erase(step);
 }
 
 void SetHook(Step step, std::function<void()> hook) {
@@ -227,6 +234,16 @@ int RegisteredHandlers(Event event) {
 void SetFrameSource(FrameSource source) {
     std::lock_guard lock(State().mutex);
     State().frameSource = source;
+}
+
+void MakeFrameTexturesMappable(bool mappable) {
+    std::lock_guard lock(State().mutex);
+    State().frameTexturesMappable = mappable;
+}
+
+bool FrameTexturesMappable() noexcept {
+    std::lock_guard lock(State().mutex);
+    return State().frameTexturesMappable;
 }
 
 int FrameDeliveries() {

@@ -42,6 +42,7 @@ int ContractVersion() noexcept;
 DeviceWrapper CurrentDeviceWrapper();
 bool CursorPropertyWithheld() noexcept;
 FrameSource CurrentFrameSource() noexcept;
+bool FrameTexturesMappable() noexcept;
 
 void CountRegistration(Event event, int change) noexcept;
 void CountFrameDelivery() noexcept;

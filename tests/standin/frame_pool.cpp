@@ -8,6 +8,7 @@
 #include "weak_reference.h"
 #include "window_pixels.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -47,8 +48,8 @@ std::int64_t SystemRelativeTimeNow() {
     return seconds * 10'000'000 + rest * 10'000'000 / frequency.QuadPart;
 }
 
-bool EnsureTexture(ID3D11Device* device, PoolBuffer& buffer, int width, int height) {
-    if (buffer.texture && buffer.width == width && buffer.height == height) return true;
+bool EnsureTexture(ID3D11Device* device, PoolBuffer& buffer, int width, int height, bool mappable) {
+    if (buffer.texture && buffer.width == width && buffer.height == height && buffer.mappable == mappable) return true;
     buffer.texture.reset();
     D3D11_TEXTURE2D_DESC description{};
     description.Width = static_cast<UINT>(width);
@@ -57,11 +58,30 @@ bool EnsureTexture(ID3D11Device* device, PoolBuffer& buffer, int width, int heig
     description.ArraySize = 1;
     description.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
     description.SampleDesc.Count = 1;
-    description.Usage = D3D11_USAGE_DEFAULT;
-    description.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    description.Usage = mappable ? D3D11_USAGE_STAGING : D3D11_USAGE_DEFAULT;
+    description.BindFlags = mappable ? 0 : D3D11_BIND_SHADER_RESOURCE;
+    description.CPUAccessFlags = mappable ? D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE : 0;
     if (FAILED(device->CreateTexture2D(&description, nullptr, buffer.texture.put())) || !buffer.texture) return false;
     buffer.width = width;
     buffer.height = height;
+    buffer.mappable = mappable;
+    return true;
+}
+
+// A staging texture takes its pixels through a map, a default one through UpdateSubresource.
+bool WritePixels(ID3D11DeviceContext* context, const PoolBuffer& buffer, const std::uint8_t* pixels,
+                 std::size_t rowPitch) {
+    if (!buffer.mappable) {
+        context->UpdateSubresource(buffer.texture.get(), 0, nullptr, pixels, static_cast<UINT>(rowPitch), 0);
+        return true;
+    }
+    D3D11_MAPPED_SUBRESOURCE mapping{};
+    if (FAILED(context->Map(buffer.texture.get(), 0, D3D11_MAP_WRITE, 0, &mapping))) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(buffer.width) * 4;
+    for (int y = 0; y < buffer.height; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(mapping.pData) + y * mapping.RowPitch, pixels + y * rowPitch, rowBytes);
+    }
+    context->Unmap(buffer.texture.get(), 0);
     return true;
 }
 
@@ -263,7 +283,8 @@ bool FramePool::MakeFrame(FrameRecord& record) {
     std::shared_ptr<PoolBuffer> buffer = FreeBuffer();
     const int width = scripted ? scripted->width : size_.Width;
     const int height = scripted ? scripted->height : size_.Height;
-    if (!buffer || width <= 0 || height <= 0 || !EnsureTexture(d3dDevice_.get(), *buffer, width, height)) {
+    if (!buffer || width <= 0 || height <= 0 ||
+        !EnsureTexture(d3dDevice_.get(), *buffer, width, height, FrameTexturesMappable())) {
         if (scripted) ReturnScriptedFrame(std::move(*scripted));
         return false;
     }
@@ -281,13 +302,13 @@ bool FramePool::MakeFrame(FrameRecord& record) {
         } else if (pitch < tightPitch || scripted->pixels.size() < pitch * (height - 1) + tightPitch) {
             return false;
         }
-        context->UpdateSubresource(buffer->texture.get(), 0, nullptr, pixels, static_cast<UINT>(pitch), 0);
+        if (!WritePixels(context.get(), *buffer, pixels, pitch)) return false;
         record.contentSize = {scripted->contentWidth, scripted->contentHeight};
         record.systemRelativeTime = scripted->systemRelativeTime;
     } else {
         std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4);
         record.contentSize = ReadWindowPixels(window_, width, height, image.data());
-        context->UpdateSubresource(buffer->texture.get(), 0, nullptr, image.data(), static_cast<UINT>(width) * 4, 0);
+        if (!WritePixels(context.get(), *buffer, image.data(), static_cast<std::size_t>(width) * 4)) return false;
         record.systemRelativeTime = SystemRelativeTimeNow();
     }
     record.buffer = std::move(buffer);

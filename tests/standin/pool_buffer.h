@@ -16,6 +16,7 @@ struct PoolBuffer {
     ComPtr<ID3D11Texture2D> texture;
     int width = 0;
     int height = 0;
+    bool mappable = false;
 };
 
 struct FrameRecord {

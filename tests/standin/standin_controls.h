@@ -93,6 +93,8 @@ WGC_STANDIN_API void Reset();
 WGC_STANDIN_API void FailStep(Step step, HRESULT result);
 // The step succeeds but hands out no object (for steps that hand one out).
 WGC_STANDIN_API void SucceedWithoutObject(Step step);
+// Undoes FailStep and SucceedWithoutObject: the step does its work again.
+WGC_STANDIN_API void RestoreStep(Step step);
 // Runs hook on the calling thread when the step is entered, before it does anything.
 WGC_STANDIN_API void SetHook(Step step, std::function<void()> hook);
 
@@ -149,6 +151,11 @@ struct ScriptedFrame {
     std::int64_t systemRelativeTime = 0;
 };
 WGC_STANDIN_API void PushFrame(ScriptedFrame frame);
+
+// Frames made from now on lie in STAGING textures that the CPU may read, as a driver
+// whose every texture can be mapped would give them; by default, and after Reset,
+// they lie in DEFAULT textures that Map refuses.
+WGC_STANDIN_API void MakeFrameTexturesMappable(bool mappable);
 
 // FrameArrived raises since Reset.
 WGC_STANDIN_API int FrameDeliveries();
