@@ -3,9 +3,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$root/scripts/setup.sh"
-configure_and_build
-start_display
-export WINEPREFIX="$build_dir/wineprefix"
+prepare
 cd "$build_dir/bin"
 "$build_dir/wine-run" frame_copy_bench.exe

@@ -23,3 +23,12 @@ start_display() {
     export DISPLAY=":$display"
     trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 }
+
+# Everything a command needs before it runs Windows programs: packages, the build,
+# a display and the build's Wine prefix.
+prepare() {
+    "$root/scripts/setup.sh"
+    configure_and_build
+    start_display
+    export WINEPREFIX="$build_dir/wineprefix"
+}

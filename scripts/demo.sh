@@ -6,10 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$root/scripts/setup.sh"
-configure_and_build
-start_display
-export WINEPREFIX="$build_dir/wineprefix"
+prepare
 cd "$build_dir/bin"
 "$build_dir/wine-run" sample_host.exe libvorla-wgc-standin.dll ../last-frame.png "${1:-3}"
 echo "picture: $build_dir/last-frame.png"

@@ -3,10 +3,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$root/scripts/setup.sh"
-configure_and_build
-start_display
-export WINEPREFIX="$build_dir/wineprefix"
+prepare
 # One Wine server for the whole run spares every test program its start-up.
 "$build_dir/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true
 wineserver -p 2>/dev/null || true

@@ -44,7 +44,7 @@ TEST(ChangeDetector, NewDetectorAsksForEverySizeButNoneAndCompareNothing) {
     ExpectDetectDeclines(detector, frame.get());
 
     // Without a device only the size is recorded.
-    EXPECT_FALSE(detector.InitForFrame(FrameDesc(64, 64)));
+    EXPECT_FALSE(detector.InitForFrame(BgraTextureDesc(64, 64)));
     EXPECT_FALSE(detector.NeedsInit(64, 64));
     ExpectNoComObject(probe);
     ExpectDetectDeclines(detector, frame.get());
@@ -75,7 +75,7 @@ TEST_F(DetectorOnDevice, InitAgainKeepsTheDeviceAndRenewsTheShaders) {
 }
 
 TEST_F(DetectorOnDevice, NeedsInitOnlyForOtherSizes) {
-    ASSERT_TRUE(detector.InitForFrame(FrameDesc(640, 480)));
+    ASSERT_TRUE(detector.InitForFrame(BgraTextureDesc(640, 480)));
     EXPECT_FALSE(detector.NeedsInit(640, 480));
     EXPECT_TRUE(detector.NeedsInit(640, 481));
     EXPECT_TRUE(detector.NeedsInit(641, 480));
@@ -119,7 +119,7 @@ TEST_F(DetectorOnDevice, ReleaseEmptiesEverythingButTheRectangleList) {
 
     EXPECT_TRUE(detector.NeedsInit(64, 64));
     EXPECT_FALSE(detector.NeedsInit(0, 0));
-    EXPECT_FALSE(detector.InitForFrame(FrameDesc(64, 64)));
+    EXPECT_FALSE(detector.InitForFrame(BgraTextureDesc(64, 64)));
     const ComPtr<ID3D11Texture2D> texture = CreateFrameTexture(d3d, frame);
     detector.SetPrevious(texture.get());
     ExpectDetectDeclines(detector, texture.get());
@@ -135,7 +135,7 @@ TEST(ChangeDetector, DestructionWithoutReleaseLeavesNoObjectAlive) {
     {
         ChangeDetector detector;
         ASSERT_TRUE(detector.Init(d3d.device, d3d.context));
-        ASSERT_TRUE(detector.InitForFrame(FrameDesc(640, 480)));
+        ASSERT_TRUE(detector.InitForFrame(BgraTextureDesc(640, 480)));
         EXPECT_GT(ReferenceCount(d3d.device.get()), deviceReferences + 1);
     }
     EXPECT_EQ(ReferenceCount(d3d.device.get()), deviceReferences);

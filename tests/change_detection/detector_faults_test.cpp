@@ -34,7 +34,7 @@ protected:
     }
 
     void Prepare(const Frame& frame) {
-        ASSERT_TRUE(detector.InitForFrame(FrameDesc(frame.width, frame.height)));
+        ASSERT_TRUE(detector.InitForFrame(BgraTextureDesc(frame.width, frame.height)));
         detector.SetPrevious(CreateFrameTexture(SharedTestDevice(), frame).get());
     }
 
@@ -105,7 +105,7 @@ TEST_P(InitForFrameFaults, LeaveWhatTheFailingStepReachedAndDetectDeclines) {
     const std::uint32_t oldBitWords = probe.bitWords();
 
     faults->Inject(c.call, c.fault, NthCall(c.nthCall));
-    EXPECT_FALSE(detector.InitForFrame(FrameDesc(1920, 1080)));
+    EXPECT_FALSE(detector.InitForFrame(BgraTextureDesc(1920, 1080)));
     faults->ClearFaults();
 
     EXPECT_EQ(probe.storedWidth(), 1920u);
@@ -263,7 +263,7 @@ TEST_F(DetectorOnForwardingDevice, DestructionWithoutReleaseLeavesNoObjectAlive)
     {
         ChangeDetector own;
         ASSERT_TRUE(own.Init(device, context));
-        ASSERT_TRUE(own.InitForFrame(FrameDesc(640, 480)));
+        ASSERT_TRUE(own.InitForFrame(BgraTextureDesc(640, 480)));
         EXPECT_GT(faults->LiveObjectCount(), 0);
     }
     EXPECT_EQ(faults->Calls(D3D11Call::ClearState), 0u);

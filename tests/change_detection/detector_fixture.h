@@ -27,7 +27,7 @@ protected:
     // The first frame of a size: the detector is prepared and keeps the frame.
     void Prepare(const Frame& first) {
         ASSERT_TRUE(detector.NeedsInit(first.width, first.height));
-        ASSERT_TRUE(detector.InitForFrame(FrameDesc(first.width, first.height)));
+        ASSERT_TRUE(detector.InitForFrame(BgraTextureDesc(first.width, first.height)));
         detector.SetPrevious(CreateFrameTexture(d3d, first).get());
     }
 

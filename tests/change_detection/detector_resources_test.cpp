@@ -57,7 +57,7 @@ void ExpectFrameCopy(ID3D11Texture2D* texture, ID3D11ShaderResourceView* view, c
 
 TEST_P(ResourcesForSize, MatchTheFrameAndTheChangeWordLayout) {
     const SizeCase& c = GetParam();
-    ASSERT_TRUE(detector.InitForFrame(FrameDesc(c.width, c.height)));
+    ASSERT_TRUE(detector.InitForFrame(BgraTextureDesc(c.width, c.height)));
     EXPECT_EQ(probe.storedWidth(), c.width);
     EXPECT_EQ(probe.storedHeight(), c.height);
     EXPECT_EQ(probe.blockRows(), c.blockRows);

@@ -29,21 +29,8 @@ Frame NoiseFrame(std::uint32_t width, std::uint32_t height, std::uint32_t seed) 
     return frame;
 }
 
-D3D11_TEXTURE2D_DESC FrameDesc(std::uint32_t width, std::uint32_t height) {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    return desc;
-}
-
 ComPtr<ID3D11Texture2D> CreateFrameTexture(const TestDevice& d3d, const Frame& frame) {
-    const D3D11_TEXTURE2D_DESC desc = FrameDesc(frame.width, frame.height);
+    const D3D11_TEXTURE2D_DESC desc = BgraTextureDesc(frame.width, frame.height);
     const D3D11_SUBRESOURCE_DATA data{frame.pixels.data(), frame.width * 4, 0};
     ComPtr<ID3D11Texture2D> texture;
     const HRESULT hr = d3d.device->CreateTexture2D(&desc, &data, texture.put());

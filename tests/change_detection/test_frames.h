@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bgra_texture_desc.h"
 #include "change_rect.h"
 #include "com_ptr.h"
 #include "d3d_test_device.h"
@@ -25,7 +26,6 @@ struct Frame {
 Frame NoiseFrame(std::uint32_t width, std::uint32_t height, std::uint32_t seed);
 
 // The description of a frame texture as the capture delivers it.
-D3D11_TEXTURE2D_DESC FrameDesc(std::uint32_t width, std::uint32_t height);
 
 // A GPU texture holding the frame, with the frame's description.
 ComPtr<ID3D11Texture2D> CreateFrameTexture(const TestDevice& d3d, const Frame& frame);

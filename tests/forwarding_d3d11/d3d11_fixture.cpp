@@ -1,4 +1,5 @@
 #include "d3d11_fixture.h"
+#include "bgra_texture_desc.h"
 
 #include <cstring>
 
@@ -25,16 +26,7 @@ void ForwardingD3D11::SetUp() { ASSERT_EQ(CreateHardwareForwardingDevice(faults,
 ComPtr<ID3D11Texture2D> ForwardingD3D11::Texture(
     UINT width, UINT height, D3D11_USAGE usage, UINT cpuAccess, UINT bindFlags,
     const std::vector<std::uint32_t>* pixels) {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = usage;
-    desc.BindFlags = bindFlags;
-    desc.CPUAccessFlags = cpuAccess;
+    const D3D11_TEXTURE2D_DESC desc = BgraTextureDesc(width, height, usage, bindFlags, cpuAccess);
     const D3D11_SUBRESOURCE_DATA data{pixels ? pixels->data() : nullptr, width * 4, 0};
     ComPtr<ID3D11Texture2D> texture;
     EXPECT_EQ(device->CreateTexture2D(&desc, pixels ? &data : nullptr, texture.put()), S_OK);

@@ -1,4 +1,5 @@
 #include "gpu_resources.h"
+#include "bgra_texture_desc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,15 +57,7 @@ ComPtr<ID3D11ComputeShader> create_shader(const Gpu& gpu, const ShaderBytecode& 
 
 ComPtr<ID3D11ShaderResourceView> create_frame_view(const Gpu& gpu, std::uint32_t width, std::uint32_t height,
                                                    const std::vector<std::uint32_t>& pixels) {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_TEXTURE2D_DESC desc = wgc::test::BgraTextureDesc(width, height);
     D3D11_SUBRESOURCE_DATA data{pixels.data(), width * 4, 0};
     ComPtr<ID3D11Texture2D> texture;
     check(gpu.device->CreateTexture2D(&desc, &data, texture.put()), "CreateTexture2D");
