@@ -13,10 +13,10 @@
 namespace wgc::test {
 namespace {
 
-// Overridable so that a long run can be asked for outside CI.
+// CI runs 100 cycles (about a minute under Wine); WGC_LEAK_CYCLES=1000 asks for the full run.
 int Cycles() {
     const char* value = std::getenv("WGC_LEAK_CYCLES");
-    return value ? std::atoi(value) : 1000;
+    return value ? std::atoi(value) : 100;
 }
 
 // Handles of the first cycles (the device's threads, Wine's caches) stay with the
