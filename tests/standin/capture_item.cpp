@@ -18,6 +18,10 @@ constexpr DWORD kWatchPeriodMs = 2;
 void WatchWindows() {
     static std::once_flag started;
     std::call_once(started, [] {
+        // The thread never ends, so the module it runs in must outlive a host's FreeLibrary.
+        HMODULE self = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&WatchWindows), &self);
         std::thread([] {
             for (;;) {
                 Sleep(kWatchPeriodMs);

@@ -3,7 +3,7 @@
 // polled by several host threads, sessions destroyed and made anew. Every copy
 // is checked; the run ends with its figures and fails on any fault.
 //
-// usage: stress [seconds] [seed]
+// usage: stress [seconds] [seed] [sessions]
 #include "library_api.h"
 #include "stress_windows.h"
 
@@ -24,7 +24,7 @@
 namespace wgc::test {
 namespace {
 
-constexpr int kSessions = 16;
+constexpr int kDefaultSessions = 16;
 constexpr int kPollersPerSession = 4;
 
 struct Figures {
@@ -98,16 +98,18 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
                                    : static_cast<unsigned>(GetTickCount());
-    std::printf("stress: %d sessions, %d pollers each, %d s, seed %u\n", kSessions, kPollersPerSession, seconds, seed);
+    const int sessions = argc > 3 ? std::atoi(argv[3]) : kDefaultSessions;
+    std::printf("stress: %d sessions, %d pollers each, %d s, seed %u\n", sessions, kPollersPerSession, seconds, seed);
+    std::fflush(stdout);
 
     LibraryApi api(L"libvorla-wgc-standin.dll");
-    StressWindows windows(kSessions, seed);
+    StressWindows windows(sessions, seed);
     Figures figures;
-    std::vector<Slot> slots(kSessions);
+    std::vector<Slot> slots(sessions);
     std::atomic<bool> running{true};
 
     std::vector<std::thread> pollers;
-    for (int i = 0; i < kSessions; ++i) {
+    for (int i = 0; i < sessions; ++i) {
         for (int p = 0; p < kPollersPerSession; ++p) {
             pollers.emplace_back(Poll, std::cref(api), std::ref(slots[i]), i, std::ref(figures), std::cref(running));
         }
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(seed);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        const int i = static_cast<int>(random() % kSessions);
+        const int i = static_cast<int>(random() % sessions);
         Slot& slot = slots[i];
         std::unique_lock lock(slot.lock);
         if (slot.session) {

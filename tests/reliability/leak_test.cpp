@@ -1,0 +1,89 @@
+// Sessions made, started and destroyed many times over, and windows closed under
+// running captures: the process keeps its handle count, its memory and no
+// Direct3D object of the library's devices.
+#include "forwarding_d3d11.h"
+#include "process_resources.h"
+#include "standin_session.h"
+#include "test_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace wgc::test {
+namespace {
+
+// CI runs 100 cycles (about a minute under Wine); WGC_LEAK_CYCLES=1000 asks for the full run.
+int Cycles() {
+    const char* value = std::getenv("WGC_LEAK_CYCLES");
+    return value ? std::atoi(value) : 100;
+}
+
+// Handles of the first cycles (the device's threads, Wine's caches) stay with the
+// process; what a cycle leaves behind shows as growth after them.
+constexpr int kWarmUpCycles = 20;
+constexpr long kHandleBound = 16;
+constexpr long long kWorkingSetBound = 64ll << 20;
+
+class Leaks : public StandinSessionTest {
+protected:
+    void SetUp() override {
+        StandinSessionTest::SetUp();
+        standin::WrapDevices([this](ID3D11Device* real, ID3D11Device** device, ID3D11DeviceContext** context) {
+            return CreateForwardingDevice(real, faults, device, context);
+        });
+    }
+    void TearDown() override {
+        standin::WrapDevices({});
+        StandinSessionTest::TearDown();
+    }
+
+    // One host session on the window: made, started, one frame copied and freed, and
+    // either destroyed or left to end with its window first.
+    void Cycle(HWND window, bool closeWindowFirst, TestWindow* owner) {
+        const int deliveries = standin::FrameDeliveries();
+        LibraryApi::Session session = api.create(window);
+        ASSERT_TRUE(api.start(session));
+        ASSERT_TRUE(standin::WaitForFrameDeliveries(deliveries + 1));
+        std::uint8_t* data = nullptr;
+        std::int32_t size = 0, width = 0, height = 0;
+        if (api.getRecentFrame(session, &data, &size, &width, &height)) api.freeRecentFrame(session, data);
+        if (closeWindowFirst) {
+            owner->Destroy();
+            while (api.getStatus(session) != 0) Sleep(1);
+        }
+        api.destroy(session);
+        EXPECT_EQ(faults->LiveDeviceCount(), 0);
+        EXPECT_EQ(faults->LiveObjectCount(), 0);
+    }
+
+    void Measure(const char* what, bool closeWindowFirst) {
+        TestWindow kept(96, 64);
+        auto cycle = [&] {
+            if (!closeWindowFirst) return Cycle(kept.handle(), false, nullptr);
+            TestWindow closing(96, 64);
+            Cycle(closing.handle(), true, &closing);
+            PumpMessages();
+        };
+        for (int i = 0; i < kWarmUpCycles && !HasFatalFailure(); ++i) cycle();
+        const long handlesBefore = static_cast<long>(CountProcessHandles());
+        const long long memoryBefore = static_cast<long long>(WorkingSetBytes());
+        const int cycles = Cycles();
+        for (int i = 0; i < cycles && !HasFatalFailure(); ++i) cycle();
+        const long handleDelta = static_cast<long>(CountProcessHandles()) - handlesBefore;
+        const long long memoryDelta = static_cast<long long>(WorkingSetBytes()) - memoryBefore;
+        std::printf("%s: %d cycles, handles %+ld, working set %+lld KiB\n", what, cycles, handleDelta,
+                    memoryDelta / 1024);
+        EXPECT_LE(handleDelta, kHandleBound);
+        EXPECT_LE(memoryDelta, kWorkingSetBound);
+    }
+
+    std::shared_ptr<D3D11Faults> faults = std::make_shared<D3D11Faults>();
+};
+
+TEST_F(Leaks, CreateStartDestroyCyclesLeaveNothing) { Measure("create-start-destroy", false); }
+
+TEST_F(Leaks, WindowsClosedUnderCapturesLeaveNothing) { Measure("window closes", true); }
+
+}  // namespace
+}  // namespace wgc::test
