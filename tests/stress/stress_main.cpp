@@ -50,17 +50,21 @@ struct Slot {
 // Every pixel of a copy is either the one colour the window was painted with or
 // the black of pool texture that the window did not cover: two colours mean a
 // copy that mixes frames.
-bool IsOnePicture(const std::uint8_t* data, std::int32_t size) {
-    std::uint32_t colour = 0;
+// The first pixel, by row, whose colour differs from the first non-black one; -1 for one picture.
+int FirstForeignPixel(const std::uint8_t* data, std::int32_t size, std::uint32_t& first, std::uint32_t& other) {
+    first = 0;
     for (std::int32_t i = 0; i < size; i += 4) {
         std::uint32_t pixel;
         std::memcpy(&pixel, data + i, 4);
         pixel &= 0x00ffffff;
         if (pixel == 0) continue;
-        if (colour == 0) colour = pixel;
-        if (pixel != colour) return false;
+        if (first == 0) first = pixel;
+        if (pixel != first) {
+            other = pixel;
+            return i / 4;
+        }
     }
-    return true;
+    return -1;
 }
 
 void Poll(const LibraryApi& api, Slot& slot, int index, Figures& figures, const std::atomic<bool>& running) {
@@ -77,7 +81,16 @@ void Poll(const LibraryApi& api, Slot& slot, int index, Figures& figures, const 
             ++figures.frames;
             slot.gotFrame = true;
             if (width <= 0 || height <= 0 || size != width * height * 4) Fault(figures, "size disagrees", index);
-            else if (!IsOnePicture(data, size)) Fault(figures, "copy mixes two pictures", index);
+            else {
+                std::uint32_t first = 0, other = 0;
+                const int at = FirstForeignPixel(data, size, first, other);
+                if (at >= 0) {
+                    char what[128];
+                    std::snprintf(what, sizeof what, "copy mixes two pictures: %06x and, from (%d, %d) of %dx%d, %06x",
+                                  first, at % width, at / width, width, height, other);
+                    Fault(figures, what, index);
+                }
+            }
             api.freeRecentFrame(slot.session, data);
         }
         const std::uint8_t status = api.getStatus(slot.session);
