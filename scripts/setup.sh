@@ -10,6 +10,7 @@ packages=(
     wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
     xvfb xauth
     vkd3d-compiler
+    clang clang-tidy cppcheck
 )
 
 sudo_cmd=()

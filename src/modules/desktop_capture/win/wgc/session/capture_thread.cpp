@@ -14,8 +14,6 @@ using FrameArrivedDelegate =
 using ItemClosedDelegate =
     AgileDelegate<abi::IGraphicsCaptureItemClosedHandler, abi::IGraphicsCaptureItem, WgcCaptureSession>;
 
-constexpr std::int32_t kFramePoolBuffers = 2;
-
 // A creation counts as failed when it reports failure or gives no object.
 template <class T>
 void ThrowIfNotCreated(HRESULT hr, const ComPtr<T>& created) {

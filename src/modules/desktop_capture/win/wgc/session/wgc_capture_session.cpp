@@ -13,6 +13,7 @@ WgcCaptureSession::WgcCaptureSession(HWND window)
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
     minFrameInterval = MinFrameIntervalFor(frequency.QuadPart);
+    minFrameSpacing = CounterTicksIn100ns(minFrameInterval, frequency.QuadPart);
     readyEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 }
 

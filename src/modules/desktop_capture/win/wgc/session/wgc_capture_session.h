@@ -5,6 +5,7 @@
 #include "com_ptr.h"
 #include "event_revoker.h"
 #include "handler_gate.h"
+#include "mapped_texture.h"
 #include "winrt_abi.h"
 
 #include <activation.h>
@@ -49,11 +50,22 @@ private:
         ComPtr<abi::IGraphicsCaptureItemInterop> itemInterop;
     };
 
+    // Frames in flight between the capture service and the library.
+    static constexpr std::int32_t kFramePoolBuffers = 2;
+
     void CaptureThreadProc() noexcept;
     void SetUpCapture(CaptureThreadObjects& own);
     void RunMessageLoop() noexcept;
     void CloseCapture() noexcept;
     static bool IsCursorCaptureSupported() noexcept;
+
+    bool IsFrameTooSoon(std::int64_t frameTime) noexcept;
+    void CopyFrameDirectly(ID3D11Texture2D* frameTexture, abi::SizeInt32 contentSize);
+    bool ProcessFrameWithDetector(std::int32_t contentWidth, std::int32_t contentHeight,
+                                  ID3D11Texture2D* frameTexture);
+    bool EnsureStagingTexture(ID3D11Texture2D* frameTexture);
+    void CopyWholeFrame(MappedTexture mapped, UINT width, UINT height);
+    void FollowContentSize(abi::SizeInt32 contentSize);
 
     ComPtr<ID3D11Device> d3dDevice;
     ComPtr<IDXGIFactory1> dxgiFactory;
@@ -85,6 +97,8 @@ private:
     std::int32_t frameHeight = 0;
     std::atomic<float> updateRatio{0.0f};
     std::uint32_t minFrameInterval;
+    // minFrameInterval in the 100-ns units of frame times, which the throttle compares.
+    std::uint32_t minFrameSpacing;
     std::thread captureThread;
     // Destroyed first: the delegates reach this session only through it.
     std::shared_ptr<HandlerGate<WgcCaptureSession>> handlerGate;

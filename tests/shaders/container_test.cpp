@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assembler.h"
+#include "container.h"
+#include "container_checksum.h"
+#include "source_lines.h"
+
+namespace {
+
+using wgc::dxbc::container_checksum;
+
+std::vector<std::uint8_t> from_hex(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes.at(at)} | std::uint32_t{bytes.at(at + 1)} << 8 | std::uint32_t{bytes.at(at + 2)} << 16 |
+           std::uint32_t{bytes.at(at + 3)} << 24;
+}
+
+struct ChecksumVector {
+    const char* name;
+    std::string hex;
+    std::array<std::uint32_t, 4> stored;
+};
+
+// Compiler-written containers with their stored digests; between them the hashed lengths end
+// 32, 36, 60, 56, 0 and 12 bytes into the last 64-byte block.
+const ChecksumVector kChecksumVectors[] = {
+    {"EmptyShader",
+     "44584243d03acc1a57b0c77106432cc757cb32f4010000007400000003000000"
+     "2c0000003c0000004c0000004953474e0800000000000000080000004f53474e"
+     "080000000000000008000000534845582000000050000500080000006a080001"
+     "9b0000040100000001000000010000003e000001",
+     {0x1acc3ad0, 0x71c7b057, 0xc72c4306, 0xf432cb57}},
+    {"TypedStoreOfConstant",
+     "44584243916916606652594b797db67f0d4f5c4801000000b800000003000000"
+     "2c0000003c0000004c0000004953474e0800000000000000080000004f53474e"
+     "080000000000000008000000534845586400000050000500190000006a080001"
+     "59000004468e200000000000010000009c18000400e011000000000055550000"
+     "5f000002320002009b000004040000000400000001000000a4000007f2e01100"
+     "00000000460502000680200000000000000000003e000001",
+     {0x60166991, 0x4b595266, 0x7fb67d79, 0x485c4f0d}},
+    {"TwoFinalBlocks",
+     "44584243d0e3dc6dd37ab424d272677f9048646a010000001001000003000000"
+     "2c0000003c0000004c0000004953474e0800000000000000080000004f53474e"
+     "08000000000000000800000053484558bc000000500005002f0000006a080001"
+     "581800040070100000000000555500009c18000400e011000000000055550000"
+     "5f0000023210020068000002010000009b000004010000000100000001000000"
+     "3600000432001000000000004610020036000008c20010000000000002400000"
+     "000000000000000000000000000000002d000089c20000804355150012001000"
+     "00000000460e100000000000467e100000000000a4000006f2e0110000000000"
+     "4615020006001000000000003e000001",
+     {0x6ddce3d0, 0x24b47ad3, 0x7f6772d2, 0x6a644890}},
+    {"RemainderOf56",
+     "445842438a16f985d5c4e05f72b589593cceb6ec010000004c01000003000000"
+     "2c0000003c0000004c0000004953474e0800000000000000080000004f53474e"
+     "08000000000000000800000053484558f8000000500005003e0000006a080001"
+     "9d00000300e011000000000068000002010000009f00000400f0110000000000"
+     "040000009b000004010000000100000001000000a5000089c202008083991900"
+     "1200100000000000014000000000000006e0110000000000a600000712f01100"
+     "0000000001400000000000000a00100000000000ad00000700f0110000000000"
+     "014000000000000001400000ffffffffad00000700e011000000000001400000"
+     "0400000001400000ffffffffbe180001a5000007120010000000000001400000"
+     "0000000006f0110000000000a600000712e01100000000000140000000000000"
+     "0a001000000000003e000001",
+     {0x85f9168a, 0x5fe0c4d5, 0x5989b572, 0xecb6ce3c}},
+    {"RemainderOf0",
+     "445842439b4bf26e10550fb1be76b9558f9c7ef5010000001401000003000000"
+     "2c0000003c0000004c0000004953474e0800000000000000080000004f53474e"
+     "08000000000000000800000053484558c000000050000500300000006a080001"
+     "59000004468e2000000000000100000058080004007010000000000055550000"
+     "9e00000400e0110000000000100000005f000002120002006800000201000000"
+     "9b0000040100000001000000010000002d0000884200008043551500f2001000"
+     "0000000006000200467e10000000000000000008f200100000000000460e1000"
+     "00000000468e20000000000000000000a8000008f2e01100000000000a000200"
+     "0140000000000000460e1000000000003e000001",
+     {0x6ef24b9b, 0xb10f5510, 0x55b976be, 0xf57e9c8f}},
+    {"WithReflectionAndStatistics",
+     "4458424394e5aba000500fa31d88bb083d05305d010000002002000005000000"
+     "34000000cc000000dc000000ec00000084010000524445469000000000000000"
+     "00000000010000003c000000000553430001000068000000524431313c000000"
+     "180000002000000028000000240000000c000000000000005c00000004000000"
+     "0500000004000000ffffffff00000000010000000d000000554156556e6f726d"
+     "387834004d6963726f736f66742028522920484c534c2053686164657220436f"
+     "6d70696c65722031302e31004953474e0800000000000000080000004f53474e"
+     "080000000000000008000000534845589000000050000500240000006a080001"
+     "9c18000400e0110000000000555500005f000002320002006800000201000000"
+     "9b00000408000000080000000100000056000004f20010000000000046040200"
+     "3800000af200100000000000460e100000000000024000008180803b8180803b"
+     "8180803b8180803ba4000006f2e011000000000046050200460e100000000000"
+     "3e00000153544154940000000400000001000000000000000100000001000000"
+     "0000000000000000010000000000000000000000000000000000000000000000"
+     "0000000000000000000000000000000000000000000000000000000000000000"
+     "0100000000000000000000000000000000000000000000000000000000000000"
+     "0000000000000000000000000000000000000000000000000000000001000000",
+     {0xa0abe594, 0xa30f5000, 0x08bb881d, 0x5d30053d}},
+};
+
+class ChecksumTest : public testing::TestWithParam<ChecksumVector> {};
+
+TEST_P(ChecksumTest, ReproducesTheStoredDigest) {
+    auto blob = from_hex(GetParam().hex);
+    ASSERT_EQ(read32(blob, 24), blob.size());
+    EXPECT_EQ(container_checksum(blob), GetParam().stored);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(read32(blob, 4 + 4 * i), GetParam().stored[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(CompilerOutput, ChecksumTest, testing::ValuesIn(kChecksumVectors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::uint8_t> assemble_container(const std::string& source) {
+    std::istringstream in(source);
+    return wgc::dxbc::build_container(wgc::dxbc::assemble(wgc::dxbc::read_source_lines(in)));
+}
+
+const char* kStoreShader = R"(cs_5_0
+.binding u0, words, uint
+dcl_globalFlags refactoringAllowed
+dcl_uav_structured u0, 4
+dcl_input vThreadID.x
+dcl_thread_group 16, 1, 1
+store_structured u0.x, vThreadID.x, l(0), vThreadID.x
+ret
+)";
+
+TEST(ContainerTest, HoldsReflectionEmptySignaturesAndTheProgramWithItsChecksum) {
+    auto blob = assemble_container(kStoreShader);
+
+    ASSERT_GE(blob.size(), 32u);
+    EXPECT_EQ(read32(blob, 0), 0x43425844u);  // "DXBC"
+    EXPECT_EQ(read32(blob, 20), 1u);
+    EXPECT_EQ(read32(blob, 24), blob.size());
+    ASSERT_EQ(read32(blob, 28), 4u);
+    const std::uint32_t tags[] = {0x46454452, 0x4e475349, 0x4e47534f, 0x58454853};  // RDEF ISGN OSGN SHEX
+    std::size_t expected_offset = 32 + 4 * 4;
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::size_t offset = read32(blob, 32 + 4 * i);
+        EXPECT_EQ(offset, expected_offset) << "chunk " << i;
+        EXPECT_EQ(read32(blob, offset), tags[i]) << "chunk " << i;
+        expected_offset = offset + 8 + read32(blob, offset + 4);
+    }
+    EXPECT_EQ(expected_offset, blob.size());
+
+    std::size_t isgn = read32(blob, 36);
+    EXPECT_EQ(std::vector<std::uint8_t>(blob.begin() + static_cast<std::ptrdiff_t>(isgn),
+                                        blob.begin() + static_cast<std::ptrdiff_t>(isgn) + 16),
+              from_hex("4953474e080000000000000008000000"));
+
+    auto digest = container_checksum(blob);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(read32(blob, 4 + 4 * i), digest[i]);
+}
+
+}  // namespace

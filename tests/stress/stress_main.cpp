@@ -1,0 +1,151 @@
+// Drives the stand-in build through its eight functions only, as a busy host would:
+// many sessions on real windows that repaint, resize and close at random, each
+// polled by several host threads, sessions destroyed and made anew. Every copy
+// is checked; the run ends with its figures and fails on any fault.
+//
+// usage: stress [seconds] [seed]
+#include "library_api.h"
+#include "stress_windows.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+namespace wgc::test {
+namespace {
+
+constexpr int kSessions = 16;
+constexpr int kPollersPerSession = 4;
+
+struct Figures {
+    std::atomic<long> sessions{0};
+    std::atomic<long> frames{0};
+    std::atomic<long> polls{0};
+    std::atomic<long> faults{0};
+};
+
+void Fault(Figures& figures, const char* what, int slot) {
+    ++figures.faults;
+    std::fprintf(stderr, "fault in slot %d: %s\n", slot, what);
+}
+
+// One session slot: a window, the session on it, and the lock that keeps pollers
+// off a session while it is destroyed and made anew.
+struct Slot {
+    std::shared_mutex lock;
+    LibraryApi::Session session = nullptr;
+    std::atomic<bool> gotFrame{false};
+};
+
+// Every pixel of a copy is either the one colour the window was painted with or
+// the black of pool texture that the window did not cover: two colours mean a
+// copy that mixes frames.
+bool IsOnePicture(const std::uint8_t* data, std::int32_t size) {
+    std::uint32_t colour = 0;
+    for (std::int32_t i = 0; i < size; i += 4) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, data + i, 4);
+        pixel &= 0x00ffffff;
+        if (pixel == 0) continue;
+        if (colour == 0) colour = pixel;
+        if (pixel != colour) return false;
+    }
+    return true;
+}
+
+void Poll(const LibraryApi& api, Slot& slot, int index, Figures& figures, const std::atomic<bool>& running) {
+    while (running) {
+        std::shared_lock lock(slot.lock);
+        if (!slot.session) {
+            lock.unlock();
+            Sleep(1);
+            continue;
+        }
+        std::uint8_t* data = nullptr;
+        std::int32_t size = 0, width = 0, height = 0;
+        if (api.getRecentFrame(slot.session, &data, &size, &width, &height)) {
+            ++figures.frames;
+            slot.gotFrame = true;
+            if (width <= 0 || height <= 0 || size != width * height * 4) Fault(figures, "size disagrees", index);
+            else if (!IsOnePicture(data, size)) Fault(figures, "copy mixes two pictures", index);
+            api.freeRecentFrame(slot.session, data);
+        }
+        const std::uint8_t status = api.getStatus(slot.session);
+        const float ratio = api.getUpdateRatio(slot.session);
+        if (status > 1) Fault(figures, "status is neither 0 nor 1", index);
+        if (!(ratio >= 0.0f && ratio <= 1.0f)) Fault(figures, "update ratio outside 0..1", index);
+        ++figures.polls;
+        lock.unlock();
+        Sleep(2);
+    }
+}
+
+}  // namespace
+}  // namespace wgc::test
+
+int main(int argc, char** argv) {
+    using namespace wgc::test;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
+                                   : static_cast<unsigned>(GetTickCount());
+    std::printf("stress: %d sessions, %d pollers each, %d s, seed %u\n", kSessions, kPollersPerSession, seconds, seed);
+
+    LibraryApi api(L"libvorla-wgc-standin.dll");
+    StressWindows windows(kSessions, seed);
+    Figures figures;
+    std::vector<Slot> slots(kSessions);
+    std::atomic<bool> running{true};
+
+    std::vector<std::thread> pollers;
+    for (int i = 0; i < kSessions; ++i) {
+        for (int p = 0; p < kPollersPerSession; ++p) {
+            pollers.emplace_back(Poll, std::cref(api), std::ref(slots[i]), i, std::ref(figures), std::cref(running));
+        }
+    }
+
+    std::mt19937 random(seed);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const int i = static_cast<int>(random() % kSessions);
+        Slot& slot = slots[i];
+        std::unique_lock lock(slot.lock);
+        if (slot.session) {
+            // After the window closed, the last frame is still handed out until destroy.
+            if (windows.IsClosed(i) && api.getStatus(slot.session) == 0) {
+                std::uint8_t* data = nullptr;
+                std::int32_t size = 0, width = 0, height = 0;
+                if (slot.gotFrame && !api.getRecentFrame(slot.session, &data, &size, &width, &height)) {
+                    Fault(figures, "last frame gone after the window closed", i);
+                }
+                if (data) api.freeRecentFrame(slot.session, data);
+            }
+            api.destroy(slot.session);
+            slot.session = nullptr;
+        }
+        const HWND window = windows.Renew(i);
+        slot.gotFrame = false;
+        slot.session = api.create(window);
+        if (slot.session && api.start(slot.session)) ++figures.sessions;
+        lock.unlock();
+        Sleep(static_cast<DWORD>(200 + random() % 600));
+    }
+
+    running = false;
+    for (std::thread& poller : pollers) poller.join();
+    for (Slot& slot : slots) {
+        if (slot.session) api.destroy(slot.session);
+    }
+    std::printf("sessions %ld, frames %ld, polls %ld, faults %ld\n", figures.sessions.load(), figures.frames.load(),
+                figures.polls.load(), figures.faults.load());
+    return figures.faults == 0 ? 0 : 1;
+}
