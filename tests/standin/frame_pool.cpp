@@ -34,6 +34,7 @@ bool ValidPoolArguments(abi::DirectXPixelFormat format, INT32 buffers, abi::Size
 
 std::vector<std::shared_ptr<PoolBuffer>> EmptyBuffers(int count) {
     std::vector<std::shared_ptr<PoolBuffer>> buffers;
+    buffers.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) buffers.push_back(std::make_shared<PoolBuffer>());
     return buffers;
 }

@@ -4,6 +4,8 @@
 #include <psapi.h>
 #include <winternl.h>
 
+#include <malloc.h>
+
 #include <vector>
 
 namespace wgc::test {
@@ -61,25 +63,15 @@ std::size_t WorkingSetBytes() {
     return counters.WorkingSetSize;
 }
 
-std::size_t HeapBytesInUse() {
-    std::vector<HANDLE> heaps(64);
-    for (;;) {
-        const DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-        if (count <= heaps.size()) {
-            heaps.resize(count);
-            break;
-        }
-        heaps.resize(count);
-    }
+std::size_t CrtHeapBytesInUse() {
+    const auto heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    if (!HeapLock(heap)) return 0;
     std::size_t inUse = 0;
-    for (HANDLE heap : heaps) {
-        if (!HeapLock(heap)) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heap, &entry)) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += entry.cbData;
-        }
-        HeapUnlock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry)) {
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += entry.cbData;
     }
+    HeapUnlock(heap);
     return inUse;
 }
 

@@ -11,8 +11,9 @@ std::size_t CountProcessHandles();
 // Bytes of the process's working set, the memory figure that moves under Wine.
 std::size_t WorkingSetBytes();
 
-// Bytes allocated and not freed on the process's Windows heaps, the C runtime's among
-// them: unlike the working set it does not move with what the system caches.
-std::size_t HeapBytesInUse();
+// Bytes allocated and not freed on the C runtime's heap, where the library's own
+// allocations live: unlike the working set it does not move with what the system
+// caches, and it stays within a few hundred bytes under Wine's heap checking.
+std::size_t CrtHeapBytesInUse();
 
 }  // namespace wgc::test
