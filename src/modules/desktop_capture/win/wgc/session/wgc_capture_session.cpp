@@ -37,7 +37,6 @@ bool WgcCaptureSession::Start() {
     if (FAILED(dxgiFactory->EnumAdapters1(0, dxgiAdapter.put())) || !dxgiAdapter) return false;
     const D3D_FEATURE_LEVEL featureLevels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
                                                D3D_FEATURE_LEVEL_10_0};
-    d3dContext.reset();
     if (FAILED(platform.D3D11CreateDevice(dxgiAdapter.get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr,
                                           D3D11_CREATE_DEVICE_BGRA_SUPPORT, featureLevels, 3, D3D11_SDK_VERSION,
                                           d3dDevice.put(), nullptr, d3dContext.put())) ||
