@@ -23,7 +23,9 @@ int Cycles() {
 // process; what a cycle leaves behind shows as growth after them.
 constexpr int kWarmUpCycles = 20;
 constexpr long kHandleBound = 16;
-constexpr long long kWorkingSetBound = 64ll << 20;
+// The library's own allocations live on the C runtime's heap; the working set also
+// moves with what Wine and the renderer cache under load, so it is reported only.
+constexpr long long kCrtHeapBound = 4ll << 10;
 
 class Leaks : public StandinSessionTest {
 protected:
@@ -60,6 +62,10 @@ protected:
     void Measure(const char* what, bool closeWindowFirst) {
         TestWindow kept(96, 64);
         auto cycle = [&] {
+            // The stand-in's journal and the forwarding device's call log would
+            // otherwise grow with every cycle.
+            standin::ClearJournal();
+            faults = std::make_shared<D3D11Faults>();
             if (!closeWindowFirst) return Cycle(kept.handle(), false, nullptr);
             TestWindow closing(96, 64);
             Cycle(closing.handle(), true, &closing);
@@ -68,14 +74,17 @@ protected:
         for (int i = 0; i < kWarmUpCycles && !HasFatalFailure(); ++i) cycle();
         const long handlesBefore = static_cast<long>(CountProcessHandles());
         const long long memoryBefore = static_cast<long long>(WorkingSetBytes());
+        const long long heapBefore = static_cast<long long>(CrtHeapBytesInUse());
         const int cycles = Cycles();
         for (int i = 0; i < cycles && !HasFatalFailure(); ++i) cycle();
         const long handleDelta = static_cast<long>(CountProcessHandles()) - handlesBefore;
+        standin::ClearJournal();
+        const long long heapDelta = static_cast<long long>(CrtHeapBytesInUse()) - heapBefore;
         const long long memoryDelta = static_cast<long long>(WorkingSetBytes()) - memoryBefore;
-        std::printf("%s: %d cycles, handles %+ld, working set %+lld KiB\n", what, cycles, handleDelta,
-                    memoryDelta / 1024);
+        std::printf("%s: %d cycles, handles %+ld, C runtime heap %+lld bytes, working set %+lld KiB\n", what, cycles,
+                    handleDelta, heapDelta, memoryDelta / 1024);
         EXPECT_LE(handleDelta, kHandleBound);
-        EXPECT_LE(memoryDelta, kWorkingSetBound);
+        EXPECT_LE(heapDelta, kCrtHeapBound);
     }
 
     std::shared_ptr<D3D11Faults> faults = std::make_shared<D3D11Faults>();
