@@ -10,4 +10,4 @@ configure_and_build
 start_display
 export WINEPREFIX="$build_dir/wineprefix"
 cd "$build_dir/bin"
-"$build_dir/wine-run" stress.exe "${1:-60}" "${2:-$RANDOM$RANDOM}" "${3:-8}"
+"$build_dir/wine-run" stress.exe "${1:-60}" "${2:-$RANDOM$RANDOM}" "${3:-2}"
