@@ -5,8 +5,6 @@
 #include "process_resources.h"
 #include "scripted_session.h"
 
-#include <tlhelp32.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,19 +24,6 @@ constexpr float kOneBlock = 1024.0f / (64.0f * 48.0f);
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x8007139F);
 // Handles that Wine opens or closes for its own caches while sessions come and go.
 constexpr long kHandleBound = 4;
-
-long CountProcessThreads() {
-    const std::unique_ptr<void, decltype(&CloseHandle)> snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0),
-                                                                 &CloseHandle);
-    if (snapshot.get() == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    long threads = 0;
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++threads;
-    }
-    return threads;
-}
 
 enum class How { Fails, GivesNothing };
 
@@ -161,7 +146,7 @@ TEST_F(FaultTable, EveryInjectedFailureGetsItsAnswerAndLeavesNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Restart();
-        const long threadsBefore = CountProcessThreads();
+        const long threadsBefore = static_cast<long>(CountProcessThreads());
         const long handlesBefore = static_cast<long>(CountProcessHandles());
         ASSERT_GT(threadsBefore, 0);
 
@@ -186,7 +171,7 @@ TEST_F(FaultTable, EveryInjectedFailureGetsItsAnswerAndLeavesNothing) {
         EXPECT_TRUE(tally.unmapsMatchMaps);
 
         EndSession();
-        EXPECT_EQ(CountProcessThreads(), threadsBefore) << "threads left running";
+        EXPECT_EQ(static_cast<long>(CountProcessThreads()), threadsBefore) << "threads left running";
         EXPECT_LE(static_cast<long>(CountProcessHandles()) - handlesBefore, kHandleBound) << "handles left open";
 
         Restart();

@@ -8,6 +8,9 @@ namespace wgc::test {
 // this counts the entries of the system handle table that belong to this process.
 std::size_t CountProcessHandles();
 
+// Threads of the process, found in a snapshot of the system's threads.
+std::size_t CountProcessThreads();
+
 // Bytes of the process's working set, the memory figure that moves under Wine.
 std::size_t WorkingSetBytes();
 

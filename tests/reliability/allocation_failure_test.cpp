@@ -1,0 +1,143 @@
+// The process out of memory at the library's own allocations: a session that
+// cannot be made, a capture thread that cannot be made, a host copy that cannot be
+// made. Each answers with its defined failure, and once there is room again the
+// library works as before.
+#include "process_resources.h"
+#include "scripted_session.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace wgc::test {
+namespace {
+
+// Takes blocks from the C runtime heap, which the library's allocations share, until
+// no more can be had, from the given size down to the smallest; gives them back when
+// it goes.
+class HeapExhaustion {
+public:
+    explicit HeapExhaustion(std::size_t largestBlock, std::size_t smallestBlock = 0) {
+        blocks_.reserve(kMostBlocks);
+        for (std::size_t size = largestBlock; size >= std::max<std::size_t>(smallestBlock, 1); size /= 16) {
+            while (blocks_.size() < kMostBlocks) {
+                void* block = std::malloc(size);
+                if (!block) break;
+                blocks_.push_back(block);
+            }
+            if (smallestBlock == 0) break;
+        }
+    }
+    ~HeapExhaustion() {
+        for (void* block : blocks_) std::free(block);
+    }
+    HeapExhaustion(const HeapExhaustion&) = delete;
+    HeapExhaustion& operator=(const HeapExhaustion&) = delete;
+
+private:
+    static constexpr std::size_t kMostBlocks = 1 << 20;
+    std::vector<void*> blocks_;
+};
+
+// Reserves the address space in ranges from 1 GiB down to the allocation
+// granularity until none is left, so that nothing new can be mapped (a thread's
+// stack, say) while the heap still serves what it has room for.
+class AddressSpaceExhaustion {
+public:
+    AddressSpaceExhaustion() {
+        SYSTEM_INFO system{};
+        GetSystemInfo(&system);
+        ranges_.reserve(1 << 14);
+        for (std::size_t size = std::size_t{1} << 30; size >= system.dwAllocationGranularity; size /= 2) {
+            while (ranges_.size() < ranges_.capacity()) {
+                void* range = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+                if (!range) break;
+                ranges_.push_back(range);
+            }
+        }
+    }
+    ~AddressSpaceExhaustion() {
+        for (void* range : ranges_) VirtualFree(range, 0, MEM_RELEASE);
+    }
+    AddressSpaceExhaustion(const AddressSpaceExhaustion&) = delete;
+    AddressSpaceExhaustion& operator=(const AddressSpaceExhaustion&) = delete;
+
+private:
+    std::vector<void*> ranges_;
+};
+
+class AllocationFailure : public ScriptedSessionTest {
+protected:
+    // The first session of the process leaves Wine's and the driver's threads in place.
+    void SetUp() override {
+        ScriptedSessionTest::SetUp();
+        StartsAndCopies();
+        Restart();
+    }
+
+    void StartsAndCopies() {
+        ASSERT_TRUE(StartSession(kSize));
+        const Picture picture = Pattern(kSize, 4);
+        Deliver(picture, kSize);
+        EXPECT_TRUE(Shows(Recent(), picture));
+    }
+
+    static constexpr Size kSize{64, 48};
+};
+
+TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
+    const long threadsBefore = static_cast<long>(CountProcessThreads());
+    ASSERT_GT(threadsBefore, 0);
+    // The detector's shaders would be Direct3D's own allocations, made while nothing
+    // new can be mapped; the detector copes without them.
+    faults->Inject(D3D11Call::CreateComputeShader, Fault::FailWith(E_OUTOFMEMORY), FromNthCall(1));
+    // Made as the last act of the device's creation, just before the start makes its thread.
+    std::optional<AddressSpaceExhaustion> exhaustion;
+    standin::WrapDevices([this, &exhaustion](ID3D11Device* real, ID3D11Device** device, ID3D11DeviceContext** context) {
+        const HRESULT result = CreateForwardingDevice(real, faults, device, context);
+        exhaustion.emplace();
+        return result;
+    });
+    window = std::make_unique<TestWindow>(kSize.width, kSize.height);
+    session = api.create(window->handle());
+    ASSERT_NE(session, nullptr);
+    EXPECT_FALSE(api.start(session));
+    exhaustion.reset();
+
+    EXPECT_EQ(api.getStatus(session), 0);
+    EXPECT_FALSE(Recent().present);
+    EXPECT_EQ(CountOf(standin::Journal(), Step::CreateDispatcherQueueController), 0) << "a capture thread ran";
+    EndSession();
+    EXPECT_EQ(static_cast<long>(CountProcessThreads()), threadsBefore) << "threads left running";
+    Restart();
+    StartsAndCopies();
+}
+
+TEST_F(AllocationFailure, FailedCopyLeavesTheOutputsAndTheFrame) {
+    const Size frameSize{1920, 1080};
+    const Picture picture = Pattern(frameSize, 5);
+    ASSERT_TRUE(StartSession(frameSize));
+    Deliver(picture, frameSize);
+    ASSERT_TRUE(Shows(Recent(), picture));
+
+    // With the capture ended nothing else of the session allocates while the heap is taken.
+    window->Destroy();
+    while (api.getStatus(session) != 0) Sleep(1);
+    {
+        HeapExhaustion exhaustion(picture.pixels.size());
+        std::uint8_t* data = reinterpret_cast<std::uint8_t*>(1);
+        std::int32_t size = -1, width = -2, height = -3;
+        EXPECT_FALSE(api.getRecentFrame(session, &data, &size, &width, &height));
+        EXPECT_EQ(data, reinterpret_cast<std::uint8_t*>(1));
+        EXPECT_EQ(size, -1);
+        EXPECT_EQ(width, -2);
+        EXPECT_EQ(height, -3);
+    }
+    EXPECT_TRUE(Shows(Recent(), picture));
+}
+
+}  // namespace
+}  // namespace wgc::test
