@@ -76,13 +76,21 @@ protected:
         const long long memoryBefore = static_cast<long long>(WorkingSetBytes());
         const long long heapBefore = static_cast<long long>(CrtHeapBytesInUse());
         const int cycles = Cycles();
-        for (int i = 0; i < cycles && !HasFatalFailure(); ++i) cycle();
+        // A cache that fills once shows as a step; what every cycle keeps shows in
+        // the second half as well.
+        long long memoryHalfway = memoryBefore;
+        for (int i = 0; i < cycles && !HasFatalFailure(); ++i) {
+            if (i == cycles / 2) memoryHalfway = static_cast<long long>(WorkingSetBytes());
+            cycle();
+        }
         const long handleDelta = static_cast<long>(CountProcessHandles()) - handlesBefore;
         standin::ClearJournal();
         const long long heapDelta = static_cast<long long>(CrtHeapBytesInUse()) - heapBefore;
         const long long memoryDelta = static_cast<long long>(WorkingSetBytes()) - memoryBefore;
-        std::printf("%s: %d cycles, handles %+ld, C runtime heap %+lld bytes, working set %+lld KiB\n", what, cycles,
-                    handleDelta, heapDelta, memoryDelta / 1024);
+        const long long secondHalfDelta = static_cast<long long>(WorkingSetBytes()) - memoryHalfway;
+        std::printf("%s: %d cycles, handles %+ld, C runtime heap %+lld bytes, working set %+lld KiB (%+lld KiB in "
+                    "the second half)\n",
+                    what, cycles, handleDelta, heapDelta, memoryDelta / 1024, secondHalfDelta / 1024);
         EXPECT_LE(handleDelta, kHandleBound);
         EXPECT_LE(heapDelta, kCrtHeapBound);
     }
