@@ -122,6 +122,14 @@ protected:
         return api.start(session);
     }
 
+    // Starts a session on a window of the given size and checks that a frame of that size is copied.
+    void StartsAndCopies(Size size) {
+        ASSERT_TRUE(StartSession(size));
+        const Picture picture = Pattern(size, 9);
+        Deliver(picture, size);
+        EXPECT_TRUE(Shows(Recent(), picture));
+    }
+
     // Destroys the session and checks that nothing it made is left.
     void EndSession() {
         if (!session) return;
@@ -226,6 +234,20 @@ protected:
     int delivered = 0;
     // Starts far from 0 so that the first frame passes the throttle.
     std::int64_t clock = 10 * kFrameInterval;
+};
+
+// For tests that count the process's threads and handles: the first session of a
+// process leaves Wine's and the driver's threads and caches in place, so one runs
+// and ends before the test.
+class WarmedUpSessionTest : public ScriptedSessionTest {
+protected:
+    void SetUp() override {
+        ScriptedSessionTest::SetUp();
+        StartsAndCopies(kWarmUpSize);
+        Restart();
+    }
+
+    static constexpr Size kWarmUpSize{64, 48};
 };
 
 }  // namespace wgc::test

@@ -1,7 +1,6 @@
-// The process out of memory at the library's own allocations: a session that
-// cannot be made, a capture thread that cannot be made, a host copy that cannot be
-// made. Each answers with its defined failure, and once there is room again the
-// library works as before.
+// The process out of memory where the library needs it: a capture thread that
+// cannot be made, a host copy that cannot be made. Each answers with its defined
+// failure, and once there is room again the library works as before.
 #include "process_resources.h"
 #include "scripted_session.h"
 
@@ -15,21 +14,12 @@
 namespace wgc::test {
 namespace {
 
-// Takes blocks from the C runtime heap, which the library's allocations share, until
-// no more can be had, from the given size down to the smallest; gives them back when
-// it goes.
+// Takes blocks of the given size from the C runtime heap, which the library's
+// allocations share, until no more can be had; gives them back when it goes.
 class HeapExhaustion {
 public:
-    explicit HeapExhaustion(std::size_t largestBlock, std::size_t smallestBlock = 0) {
-        blocks_.reserve(kMostBlocks);
-        for (std::size_t size = largestBlock; size >= std::max<std::size_t>(smallestBlock, 1); size /= 16) {
-            while (blocks_.size() < kMostBlocks) {
-                void* block = std::malloc(size);
-                if (!block) break;
-                blocks_.push_back(block);
-            }
-            if (smallestBlock == 0) break;
-        }
+    explicit HeapExhaustion(std::size_t blockSize) {
+        while (void* block = std::malloc(blockSize)) blocks_.push_back(block);
     }
     ~HeapExhaustion() {
         for (void* block : blocks_) std::free(block);
@@ -38,7 +28,6 @@ public:
     HeapExhaustion& operator=(const HeapExhaustion&) = delete;
 
 private:
-    static constexpr std::size_t kMostBlocks = 1 << 20;
     std::vector<void*> blocks_;
 };
 
@@ -69,24 +58,7 @@ private:
     std::vector<void*> ranges_;
 };
 
-class AllocationFailure : public ScriptedSessionTest {
-protected:
-    // The first session of the process leaves Wine's and the driver's threads in place.
-    void SetUp() override {
-        ScriptedSessionTest::SetUp();
-        StartsAndCopies();
-        Restart();
-    }
-
-    void StartsAndCopies() {
-        ASSERT_TRUE(StartSession(kSize));
-        const Picture picture = Pattern(kSize, 4);
-        Deliver(picture, kSize);
-        EXPECT_TRUE(Shows(Recent(), picture));
-    }
-
-    static constexpr Size kSize{64, 48};
-};
+using AllocationFailure = WarmedUpSessionTest;
 
 TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
     const long threadsBefore = static_cast<long>(CountProcessThreads());
@@ -101,7 +73,7 @@ TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
         exhaustion.emplace();
         return result;
     });
-    window = std::make_unique<TestWindow>(kSize.width, kSize.height);
+    window = std::make_unique<TestWindow>(64, 48);
     session = api.create(window->handle());
     ASSERT_NE(session, nullptr);
     EXPECT_FALSE(api.start(session));
@@ -113,7 +85,7 @@ TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
     EndSession();
     EXPECT_EQ(static_cast<long>(CountProcessThreads()), threadsBefore) << "threads left running";
     Restart();
-    StartsAndCopies();
+    StartsAndCopies({64, 48});
 }
 
 TEST_F(AllocationFailure, FailedCopyLeavesTheOutputsAndTheFrame) {
@@ -127,14 +99,8 @@ TEST_F(AllocationFailure, FailedCopyLeavesTheOutputsAndTheFrame) {
     window->Destroy();
     while (api.getStatus(session) != 0) Sleep(1);
     {
-        HeapExhaustion exhaustion(picture.pixels.size());
-        std::uint8_t* data = reinterpret_cast<std::uint8_t*>(1);
-        std::int32_t size = -1, width = -2, height = -3;
-        EXPECT_FALSE(api.getRecentFrame(session, &data, &size, &width, &height));
-        EXPECT_EQ(data, reinterpret_cast<std::uint8_t*>(1));
-        EXPECT_EQ(size, -1);
-        EXPECT_EQ(width, -2);
-        EXPECT_EQ(height, -3);
+        const HeapExhaustion exhaustion(picture.pixels.size());
+        ExpectNoFrameHandedOut(session);
     }
     EXPECT_TRUE(Shows(Recent(), picture));
 }

@@ -36,13 +36,7 @@ TEST_F(BadInput, WindowsThatCannotBeCapturedFailTheStartOnly) {
         EXPECT_FALSE(api.start(session));
         EXPECT_EQ(api.getStatus(session), 0);
         EXPECT_EQ(api.getUpdateRatio(session), 0.0f);
-        std::uint8_t* data = reinterpret_cast<std::uint8_t*>(1);
-        std::int32_t size = -1, width = -2, height = -3;
-        EXPECT_FALSE(api.getRecentFrame(session, &data, &size, &width, &height));
-        EXPECT_EQ(data, reinterpret_cast<std::uint8_t*>(1));
-        EXPECT_EQ(size, -1);
-        EXPECT_EQ(width, -2);
-        EXPECT_EQ(height, -3);
+        ExpectNoFrameHandedOut(session);
         api.destroy(session);
         ExpectNothingLeft();
     }

@@ -62,22 +62,7 @@ Row SecondFrameFailsAt(Step step, How how, bool copied) {
             copied ? kOneBlock : 0.0f};
 }
 
-class FaultTable : public ScriptedSessionTest {
-protected:
-    // The first session of the process leaves Wine's and the driver's threads and caches in place.
-    void SetUp() override {
-        ScriptedSessionTest::SetUp();
-        StartsAndCopies();
-        Restart();
-    }
-
-    void StartsAndCopies() {
-        ASSERT_TRUE(StartSession(kPool));
-        const Picture picture = Pattern(kPool, 9);
-        Deliver(picture, kPool);
-        EXPECT_TRUE(Shows(Recent(), picture));
-    }
-};
+using FaultTable = WarmedUpSessionTest;
 
 TEST_F(FaultTable, EveryInjectedFailureGetsItsAnswerAndLeavesNothing) {
     const Row rows[] = {
@@ -175,7 +160,7 @@ TEST_F(FaultTable, EveryInjectedFailureGetsItsAnswerAndLeavesNothing) {
         EXPECT_LE(static_cast<long>(CountProcessHandles()) - handlesBefore, kHandleBound) << "handles left open";
 
         Restart();
-        StartsAndCopies();
+        StartsAndCopies(kPool);
     }
 }
 

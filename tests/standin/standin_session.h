@@ -44,6 +44,18 @@ protected:
         EXPECT_EQ(standin::ClosedObjects(Kind::CaptureSession), standin::LiveObjects(Kind::CaptureSession));
     }
 
+    // wgc_get_recent_frame answers false and leaves each of its outputs as it was.
+    void ExpectNoFrameHandedOut(LibraryApi::Session session) const {
+        std::uint8_t* const untouched = reinterpret_cast<std::uint8_t*>(1);
+        std::uint8_t* data = untouched;
+        std::int32_t size = -1, width = -2, height = -3;
+        EXPECT_FALSE(api.getRecentFrame(session, &data, &size, &width, &height));
+        EXPECT_EQ(data, untouched);
+        EXPECT_EQ(size, -1);
+        EXPECT_EQ(width, -2);
+        EXPECT_EQ(height, -3);
+    }
+
     LibraryApi api{L"libvorla-wgc-standin.dll"};
 };
 
