@@ -25,7 +25,7 @@ constexpr int kWarmUpCycles = 20;
 constexpr long kHandleBound = 16;
 // The library's own allocations live on the C runtime's heap; the working set also
 // moves with what Wine and the renderer cache under load, so it is reported only.
-constexpr long long kCrtHeapBound = 4ll << 10;
+constexpr long long kCrtHeapBound = 1ll << 10;
 
 class Leaks : public StandinSessionTest {
 protected:
@@ -72,6 +72,7 @@ protected:
             PumpMessages();
         };
         for (int i = 0; i < kWarmUpCycles && !HasFatalFailure(); ++i) cycle();
+        standin::ClearJournal();
         const long handlesBefore = static_cast<long>(CountProcessHandles());
         const long long memoryBefore = static_cast<long long>(WorkingSetBytes());
         const long long heapBefore = static_cast<long long>(CrtHeapBytesInUse());

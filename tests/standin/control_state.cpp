@@ -157,12 +157,11 @@ std::string Hex(std::uintptr_t value) {
 }
 
 void Reset() {
+    ClearJournal();
     ControlState& state = State();
     std::lock_guard lock(state.mutex);
     state.injections.clear();
     state.hooks.clear();
-    state.firstSequence += state.journal.size();
-    state.journal.clear();
     state.contractVersion = kDefaultContractVersion;
     state.cursorPropertyWithheld = false;
     state.frameSource = FrameSource::Window;
@@ -223,7 +222,8 @@ void ClearJournal() {
     ControlState& state = State();
     std::lock_guard lock(state.mutex);
     state.firstSequence += state.journal.size();
-    state.journal.clear();
+    // Its storage goes too, so that a test measuring the heap sees none of the journal.
+    std::vector<JournalEntry>().swap(state.journal);
 }
 
 int RegisteredHandlers(Event event) {
