@@ -308,7 +308,9 @@ bool FramePool::MakeFrame(FrameRecord& record) {
         record.systemRelativeTime = scripted->systemRelativeTime;
     } else {
         std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4);
-        record.contentSize = ReadWindowPixels(window_, width, height, image.data());
+        const std::optional<abi::SizeInt32> contentSize = ReadWindowPixels(window_, width, height, image.data());
+        if (!contentSize) return false;
+        record.contentSize = *contentSize;
         if (!WritePixels(context.get(), *buffer, image.data(), static_cast<std::size_t>(width) * 4)) return false;
         record.systemRelativeTime = SystemRelativeTimeNow();
     }

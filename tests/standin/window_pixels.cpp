@@ -1,7 +1,10 @@
 #include "window_pixels.h"
 
+#include "standin_controls.h"
+
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace wgc::standin {
 namespace {
@@ -67,11 +70,40 @@ private:
 
 }  // namespace
 
-abi::SizeInt32 ReadWindowPixels(HWND window, int width, int height, std::uint8_t* image) {
-    std::memset(image, 0, static_cast<std::size_t>(width) * height * 4);
+namespace {
+
+// Recursive, so that a window's own thread may paint while it holds a pause for a change.
+std::recursive_mutex& WindowReadMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+abi::SizeInt32 ClientSizeOf(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
-    const abi::SizeInt32 contentSize{client.right - client.left, client.bottom - client.top};
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+}  // namespace
+
+// Waits for a read in progress while serving messages that other threads send to
+// this one, in case the read is waiting for one of this thread's windows.
+void PauseWindowReads() {
+    while (!WindowReadMutex().try_lock()) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        Sleep(1);
+    }
+}
+
+void ResumeWindowReads() { WindowReadMutex().unlock(); }
+
+std::optional<abi::SizeInt32> ReadWindowPixels(HWND window, int width, int height, std::uint8_t* image) {
+    std::memset(image, 0, static_cast<std::size_t>(width) * height * 4);
+    // A paused window is not waited for: the frame is left for the next tick.
+    const std::unique_lock lock(WindowReadMutex(), std::try_to_lock);
+    if (!lock) return std::nullopt;
+    const abi::SizeInt32 contentSize = ClientSizeOf(window);
     const int copyWidth = std::min(contentSize.Width, width);
     const int copyHeight = std::min(contentSize.Height, height);
     if (copyWidth <= 0 || copyHeight <= 0) return contentSize;
@@ -93,6 +125,8 @@ abi::SizeInt32 ReadWindowPixels(HWND window, int width, int height, std::uint8_t
         BitBlt(memoryDc.get(), 0, 0, copyWidth, copyHeight, windowDc.get(), 0, 0, SRCCOPY);
         GdiFlush();
     }
+    const abi::SizeInt32 sizeAfter = ClientSizeOf(window);
+    if (sizeAfter.Width != contentSize.Width || sizeAfter.Height != contentSize.Height) return std::nullopt;
     // GDI leaves the alpha byte undefined (mostly 0); a captured window is opaque.
     const auto* source = static_cast<const std::uint8_t*>(bits);
     for (int y = 0; y < copyHeight; ++y) {

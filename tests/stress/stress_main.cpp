@@ -32,7 +32,6 @@ struct Figures {
     std::atomic<long> frames{0};
     std::atomic<long> polls{0};
     std::atomic<long> faults{0};
-    std::atomic<long> twoColourCopies{0};
 };
 
 void Fault(Figures& figures, const char* what, int slot) {
@@ -83,12 +82,9 @@ void Poll(const LibraryApi& api, Slot& slot, int index, Figures& figures, const 
                 std::uint32_t first = 0, other = 0;
                 const int at = FirstForeignPixel(data, size, first, other);
                 if (at >= 0) {
-                    // Not counted as a fault: the GDI read of a window that another thread is
-                    // repainting can itself hold two colours, which looks the same here. That
-                    // no copy mixes two frames is shown with scripted frames in the frame tests.
-                    ++figures.twoColourCopies;
-                    std::fprintf(stderr, "slot %d: two colours in one copy: %06x and, from (%d, %d) of %dx%d, %06x\n",
-                                 index, first, at % width, at / width, width, height, other);
+                    Fault(figures, "two colours in one copy", index);
+                    std::fprintf(stderr, "  %06x and, from (%d, %d) of %dx%d, %06x\n", first, at % width, at / width,
+                                 width, height, other);
                 }
             }
             api.freeRecentFrame(slot.session, data);
@@ -160,7 +156,7 @@ int main(int argc, char** argv) {
     for (Slot& slot : slots) {
         if (slot.session) api.destroy(slot.session);
     }
-    std::printf("sessions %ld, frames %ld, polls %ld, faults %ld, two-colour copies %ld\n", figures.sessions.load(),
-                figures.frames.load(), figures.polls.load(), figures.faults.load(), figures.twoColourCopies.load());
+    std::printf("sessions %ld, frames %ld, polls %ld, faults %ld\n", figures.sessions.load(), figures.frames.load(),
+                figures.polls.load(), figures.faults.load());
     return figures.faults == 0 ? 0 : 1;
 }

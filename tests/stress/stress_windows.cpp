@@ -1,5 +1,7 @@
 #include "stress_windows.h"
 
+#include "standin_controls.h"
+
 #include <utility>
 
 namespace wgc::test {
@@ -18,6 +20,7 @@ StressWindows::StressWindows(int count, unsigned seed) : windows_(count), random
 
 StressWindows::~StressWindows() {
     RunOnWindowThread([this] {
+        const standin::WindowReadPause pause;
         for (Window& window : windows_) {
             if (!window.closed) DestroyWindow(window.handle);
             window.closed = true;
@@ -30,6 +33,7 @@ StressWindows::~StressWindows() {
 HWND StressWindows::Renew(int slot) {
     HWND handle = nullptr;
     RunOnWindowThread([&] {
+        const standin::WindowReadPause pause;
         Window& window = windows_[slot];
         if (!window.closed) DestroyWindow(window.handle);
         window.colour = RandomColour();
@@ -94,6 +98,7 @@ void StressWindows::Run() {
 void StressWindows::Step() {
     Window& window = windows_[random_() % windows_.size()];
     if (window.closed) return;
+    const standin::WindowReadPause pause;
     const unsigned roll = random_() % 100;
     if (roll < 70) {
         window.colour = RandomColour();
@@ -115,6 +120,7 @@ COLORREF StressWindows::RandomColour() {
 LRESULT CALLBACK StressWindows::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+        const standin::WindowReadPause pause;
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(handle, &paint);
         RECT client;

@@ -14,7 +14,9 @@ namespace wgc::test {
 
 // Real windows on a thread of their own. Each is filled with one colour that
 // changes at random moments, changes its size at random, and now and then
-// closes itself, until Renew gives its slot a new window.
+// closes itself, until Renew gives its slot a new window. Each change and each
+// repaint holds the stand-in's window reads off, so every frame shows each window
+// in one colour.
 class StressWindows {
 public:
     StressWindows(int count, unsigned seed);
