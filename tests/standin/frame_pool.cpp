@@ -1,6 +1,7 @@
 #include "frame_pool.h"
 
 #include "activation_factories.h"
+#include "bgra_texture_desc.h"
 #include "capture_frame.h"
 #include "capture_item.h"
 #include "capture_session.h"
@@ -52,16 +53,10 @@ std::int64_t SystemRelativeTimeNow() {
 bool EnsureTexture(ID3D11Device* device, PoolBuffer& buffer, int width, int height, bool mappable) {
     if (buffer.texture && buffer.width == width && buffer.height == height && buffer.mappable == mappable) return true;
     buffer.texture.reset();
-    D3D11_TEXTURE2D_DESC description{};
-    description.Width = static_cast<UINT>(width);
-    description.Height = static_cast<UINT>(height);
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    description.SampleDesc.Count = 1;
-    description.Usage = mappable ? D3D11_USAGE_STAGING : D3D11_USAGE_DEFAULT;
-    description.BindFlags = mappable ? 0 : D3D11_BIND_SHADER_RESOURCE;
-    description.CPUAccessFlags = mappable ? D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE : 0;
+    const D3D11_TEXTURE2D_DESC description =
+        mappable ? test::BgraTextureDesc(static_cast<UINT>(width), static_cast<UINT>(height), D3D11_USAGE_STAGING, 0,
+                                         D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE)
+                 : test::BgraTextureDesc(static_cast<UINT>(width), static_cast<UINT>(height));
     if (FAILED(device->CreateTexture2D(&description, nullptr, buffer.texture.put())) || !buffer.texture) return false;
     buffer.width = width;
     buffer.height = height;
