@@ -87,8 +87,9 @@ protected:
         const long handleDelta = static_cast<long>(CountProcessHandles()) - handlesBefore;
         standin::ClearJournal();
         const long long heapDelta = static_cast<long long>(CrtHeapBytesInUse()) - heapBefore;
-        const long long memoryDelta = static_cast<long long>(WorkingSetBytes()) - memoryBefore;
-        const long long secondHalfDelta = static_cast<long long>(WorkingSetBytes()) - memoryHalfway;
+        const long long memoryAfter = static_cast<long long>(WorkingSetBytes());
+        const long long memoryDelta = memoryAfter - memoryBefore;
+        const long long secondHalfDelta = memoryAfter - memoryHalfway;
         std::printf("%s: %d cycles, handles %+ld, C runtime heap %+lld bytes, working set %+lld KiB (%+lld KiB in "
                     "the second half)\n",
                     what, cycles, handleDelta, heapDelta, memoryDelta / 1024, secondHalfDelta / 1024);

@@ -158,10 +158,11 @@ WGC_STANDIN_API void PushFrame(ScriptedFrame frame);
 WGC_STANDIN_API void MakeFrameTexturesMappable(bool mappable);
 
 // While a WindowReadPause lives, the stand-in reads no window and makes no frame
-// from one; a read that has begun finishes first. A program that resizes, repaints or destroys windows under
-// capture holds one around each change, so that every frame shows a window between
-// changes: Wine's BitBlt from a window that shrinks meanwhile reads past the window's
-// surface, and one taken during a repaint shows part of it.
+// from one; a read that has begun finishes first. A program that resizes, repaints
+// or destroys windows under capture holds one around each change, so that every
+// frame shows a window between changes: Wine's BitBlt from a window that shrinks
+// meanwhile reads past the window's surface, and one taken during a repaint shows
+// part of it.
 WGC_STANDIN_API void PauseWindowReads();
 WGC_STANDIN_API void ResumeWindowReads();
 

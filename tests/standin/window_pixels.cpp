@@ -68,10 +68,6 @@ private:
     HGDIOBJ previous_;
 };
 
-}  // namespace
-
-namespace {
-
 // Recursive, so that a window's own thread may paint while it holds a pause for a change.
 std::recursive_mutex& WindowReadMutex() {
     static std::recursive_mutex mutex;
