@@ -8,5 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 prepare
 cd "$build_dir/bin"
-"$build_dir/wine-run" sample_host.exe libvorla-wgc-standin.dll ../last-frame.png "${1:-3}"
-echo "picture: $build_dir/last-frame.png"
+# Wine reads a path from the root as one on its current drive, which maps Linux's root
+# here, so the host writes to and prints the very path a Linux user opens.
+"$build_dir/wine-run" sample_host.exe libvorla-wgc-standin.dll "$build_dir/last-frame.png" "${1:-3}"
