@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <malloc.h>
 #include <thread>
@@ -55,6 +56,54 @@ TEST_F(Lifecycle, CapturesUntilDestroyedAndIgnoresQuit) {
     api.destroy(session);
     EXPECT_LE(standin::QueueTicks() - ticksBefore, 2u);
     EXPECT_FALSE(thread.Running());
+
+    // The thread's last calls: the capture closed, then its dispatcher queue shut down
+    // and pumped on that thread until the shutdown had finished.
+    const auto journal = standin::Journal();
+    const auto onThread = EntriesOn(journal, captureThread);
+    ASSERT_GE(onThread.size(), 4u);
+    EXPECT_EQ(StepsOf({onThread.end() - 4, onThread.end()}),
+              (std::vector<Step>{Step::ClosePool, Step::CloseSession, Step::ShutdownQueueAsync,
+                                 Step::CompleteQueueShutdown}))
+        << Describe(journal);
+    EXPECT_EQ(FirstOf(journal, Step::ShutdownQueueAsync).object,
+              FirstOf(journal, Step::CreateDispatcherQueueController).created);
+    EXPECT_EQ(FirstOf(journal, Step::CompleteQueueShutdown).result, S_OK);
+}
+
+// A dispatcher queue whose shutdown cannot be begun, or ends in error, leaves the capture
+// thread to end all the same, and the next session captures.
+TEST_F(Lifecycle, AFailedQueueShutdownStillEndsTheThread) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int queuesLeftRunning;
+    };
+    const Case cases[] = {
+        {"ShutdownQueueAsync fails", [] { standin::FailStep(Step::ShutdownQueueAsync, E_FAIL); }, 1},
+        {"ShutdownQueueAsync gives no action", [] { standin::SucceedWithoutObject(Step::ShutdownQueueAsync); }, 1},
+        {"the shutdown ends in error", [] { standin::FailStep(Step::CompleteQueueShutdown, E_UNEXPECTED); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::Reset();
+        c.arrange();
+        LibraryApi::Session session = api.create(window.handle());
+        ASSERT_TRUE(api.start(session));
+        ThreadHandle thread(CaptureThreadOf(standin::Journal()));
+        ASSERT_TRUE(standin::WaitForFrameDeliveries(1));
+        api.destroy(session);
+        EXPECT_FALSE(thread.Running());
+        EXPECT_EQ(CountOf(standin::Journal(), Step::ShutdownQueueAsync), 1);
+        EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), c.queuesLeftRunning);
+
+        standin::Reset();
+        LibraryApi::Session next = api.create(window.handle());
+        EXPECT_TRUE(api.start(next));
+        EXPECT_TRUE(standin::WaitForFrameDeliveries(1));
+        api.destroy(next);
+        ExpectNothingLeft();
+    }
 }
 
 TEST_F(Lifecycle, WindowClosedEndsTheCaptureOnItsOwn) {

@@ -35,6 +35,7 @@ struct ControlState {
     std::map<Event, int> registrations;
     int frameDeliveries = 0;
     std::uint32_t queueTicks = 0;
+    int queuesEndedWithoutShutdown = 0;
     std::deque<ScriptedFrame> scriptedFrames;
     DeviceWrapper deviceWrapper;
 
@@ -123,6 +124,11 @@ void CountQueueTick() noexcept {
     ++State().queueTicks;
 }
 
+void CountQueueEndedWithoutShutdown() noexcept {
+    std::lock_guard lock(State().mutex);
+    ++State().queuesEndedWithoutShutdown;
+}
+
 std::optional<ScriptedFrame> TakeScriptedFrame() {
     ControlState& state = State();
     std::lock_guard lock(state.mutex);
@@ -169,6 +175,7 @@ void Reset() {
     state.registrations.clear();
     state.frameDeliveries = 0;
     state.queueTicks = 0;
+    state.queuesEndedWithoutShutdown = 0;
     state.scriptedFrames.clear();
     state.deviceWrapper = nullptr;
 }
@@ -256,6 +263,11 @@ std::uint32_t QueueTicks() {
     return State().queueTicks;
 }
 
+int QueuesEndedWithoutShutdown() {
+    std::lock_guard lock(State().mutex);
+    return State().queuesEndedWithoutShutdown;
+}
+
 bool WaitForFrameDeliveries(int count) {
     ControlState& state = State();
     std::unique_lock lock(state.mutex);
@@ -273,6 +285,8 @@ const char* StepName(Step step) {
         case Step::CreateDXGIFactory1: return "CreateDXGIFactory1";
         case Step::D3D11CreateDevice: return "D3D11CreateDevice";
         case Step::CreateDispatcherQueueController: return "CreateDispatcherQueueController";
+        case Step::ShutdownQueueAsync: return "ShutdownQueueAsync";
+        case Step::CompleteQueueShutdown: return "CompleteQueueShutdown";
         case Step::CreateDirect3D11DeviceFromDXGIDevice: return "CreateDirect3D11DeviceFromDXGIDevice";
         case Step::QueryItemInterop: return "QueryItemInterop";
         case Step::CreateForWindow: return "CreateForWindow";

@@ -47,6 +47,7 @@ bool FrameTexturesMappable() noexcept;
 void CountRegistration(Event event, int change) noexcept;
 void CountFrameDelivery() noexcept;
 void CountQueueTick() noexcept;
+void CountQueueEndedWithoutShutdown() noexcept;
 void QueueScriptedFrame(ScriptedFrame frame);
 std::optional<ScriptedFrame> TakeScriptedFrame();
 // Puts back a frame that found no free buffer, so that it keeps its place.

@@ -12,6 +12,7 @@ namespace {
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameTimerPeriodMs = 16;  // about the pace of a 60 Hz display
 constexpr UINT kRunTasksMessage = WM_APP + 1;
+constexpr UINT kShutdownMessage = WM_APP + 2;
 constexpr auto kGenerousWait = std::chrono::seconds(20);
 const wchar_t kWindowClass[] = L"wgc_standin_dispatcher_queue";
 
@@ -60,7 +61,23 @@ public:
     ~DispatcherQueueController() override { queue_->Shutdown(); }
 
     HRESULT STDMETHODCALLTYPE get_DispatcherQueue(IInspectable**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ShutdownQueueAsync(IInspectable**) override { return E_NOTIMPL; }
+
+    HRESULT STDMETHODCALLTYPE ShutdownQueueAsync(abi::IAsyncAction** operation) override {
+        Call call(Step::ShutdownQueueAsync, {}, serial());
+        if (!operation) return call.Return(E_POINTER);
+        *operation = nullptr;
+        if (call.Fails()) return call.Return(call.Failure());
+        if (call.WithoutObject()) return call.Return(S_OK);
+        try {
+            ComPtr<AsyncAction> action;
+            if (const HRESULT begun = queue_->BeginShutdown(action); FAILED(begun)) return call.Return(begun);
+            call.Created(action->serial());
+            *operation = action.detach();
+            return call.Return(S_OK);
+        } catch (...) {
+            return call.Return(E_OUTOFMEMORY);
+        }
+    }
 
 private:
     void* Interface(REFIID iid) noexcept override {
@@ -122,6 +139,7 @@ bool DispatcherQueue::Run(std::function<void()> task) {
     auto completion = std::make_shared<Completion>();
     {
         std::lock_guard lock(mutex_);
+        if (shuttingDown_) return false;
         tasks_.push_back([task = std::move(task), completion] {
             task();
             completion->Set();
@@ -147,8 +165,58 @@ void DispatcherQueue::Shutdown() noexcept {
     }
 }
 
+HRESULT DispatcherQueue::BeginShutdown(ComPtr<AsyncAction>& action) {
+    {
+        std::lock_guard lock(mutex_);
+        if (shuttingDown_) return kIllegalMethodCall;
+        action = MakeObject<AsyncAction>();
+        shutdown_ = action;
+        // Set with the tasks, so that every task taken before it runs before the shutdown finishes.
+        shuttingDown_ = true;
+    }
+    // A thread that no longer pumps its messages never sees its shutdown finish.
+    PostMessageW(window_, kShutdownMessage, 0, 0);
+    return S_OK;
+}
+
+bool DispatcherQueue::ShuttingDown() {
+    std::lock_guard lock(mutex_);
+    return shuttingDown_;
+}
+
+void DispatcherQueue::ThreadEnding() noexcept {
+    QueueList& list = Queues();
+    std::lock_guard lock(list.mutex);
+    for (const auto& queue : list.queues) {
+        if (queue->thread_ != GetCurrentThreadId() || queue->threadEnded_) continue;
+        queue->threadEnded_ = true;
+        if (!queue->shutdownFinished_) CountQueueEndedWithoutShutdown();
+    }
+}
+
+void DispatcherQueue::FinishShutdown() noexcept {
+    shutdownDue_ = false;
+    ComPtr<AsyncAction> action;
+    {
+        std::lock_guard lock(mutex_);
+        action = std::move(shutdown_);
+    }
+    KillTimer(window_, kFrameTimer);
+    if (action) {
+        Call call(Step::CompleteQueueShutdown, {}, action->serial());
+        const HRESULT result = call.Fails() ? call.Failure() : S_OK;
+        shutdownFinished_ = true;
+        action->Finish(result);
+        call.Return(result);
+    }
+    // The thread has no queue any more.
+    DestroyWindow(window_);
+}
+
 LRESULT CALLBACK DispatcherQueue::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_TIMER && message != kRunTasksMessage) return DefWindowProcW(window, message, wParam, lParam);
+    if (message != WM_TIMER && message != kRunTasksMessage && message != kShutdownMessage) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     std::shared_ptr<DispatcherQueue> queue;
     {
         QueueList& list = Queues();
@@ -157,14 +225,18 @@ LRESULT CALLBACK DispatcherQueue::WindowProc(HWND window, UINT message, WPARAM w
             if (candidate->window_ == window) queue = candidate;
         }
     }
-    if (!queue || queue->delivering_) return 0;
+    if (!queue) return 0;
+    // A shutdown asked for during a delivery finishes once that delivery has returned.
+    if (message == kShutdownMessage) queue->shutdownDue_ = true;
+    if (queue->delivering_) return 0;
     queue->delivering_ = true;
     queue->RunPendingTasks();
-    if (message == WM_TIMER && wParam == kFrameTimer) {
+    if (message == WM_TIMER && wParam == kFrameTimer && !queue->shutdownDue_ && !queue->ShuttingDown()) {
         CountQueueTick();
         queue->ProduceFrames();
     }
     queue->delivering_ = false;
+    if (queue->shutdownDue_) queue->FinishShutdown();
     return 0;
 }
 

@@ -25,6 +25,9 @@ enum class Step {
     CreateDXGIFactory1,
     D3D11CreateDevice,
     CreateDispatcherQueueController,
+    ShutdownQueueAsync,
+    // The queue finishing its shutdown on its own thread; failed, the action ends in error.
+    CompleteQueueShutdown,
     CreateDirect3D11DeviceFromDXGIDevice,
     QueryItemInterop,
     CreateForWindow,
@@ -64,6 +67,7 @@ WGC_STANDIN_API const char* StepName(Step step);
 enum class Kind {
     ActivationFactory,
     DispatcherQueueController,
+    AsyncAction,
     Direct3DDevice,
     CaptureItem,
     FramePool,
@@ -134,6 +138,11 @@ WGC_STANDIN_API void FinishRaisingClosed();
 WGC_STANDIN_API bool RunOnQueueThread(std::function<void()> task);
 // Timer ticks that dispatcher queues have handled since Reset; frames are made on these ticks.
 WGC_STANDIN_API std::uint32_t QueueTicks();
+// Dispatcher queues whose thread ended, since Reset, while the queue's controller was
+// alive and before a shutdown of the queue had finished (well or in error). A queue's
+// thread must shut it down and pump until then; the platform keeps what it holds for
+// the thread otherwise.
+WGC_STANDIN_API int QueuesEndedWithoutShutdown();
 
 enum class FrameSource { Window, Scripted };
 WGC_STANDIN_API void SetFrameSource(FrameSource source);

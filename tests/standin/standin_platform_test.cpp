@@ -22,6 +22,7 @@ namespace wgc::test {
 namespace {
 
 constexpr HRESULT kClosed = static_cast<HRESULT>(0x80000013);
+constexpr HRESULT kIllegalMethodCall = static_cast<HRESULT>(0x8000000E);
 constexpr abi::DispatcherQueueOptions kQueueOptions{sizeof(abi::DispatcherQueueOptions), abi::DQTYPE_THREAD_CURRENT,
                                                     abi::DQTAT_COM_STA};
 
@@ -387,6 +388,50 @@ TEST_F(StandinPlatform, AfterCloseNothingIsDeliveredAndEveryCallFailsAsClosed) {
     EXPECT_EQ(session->StartCapture(), kClosed);
     EXPECT_EQ(frame->get_ContentSize(&size), kClosed);
     EXPECT_EQ(frame->get_Surface(surface.put()), kClosed);
+}
+
+TEST_F(StandinPlatform, AQueueShutdownFinishesOnlyInsideItsThreadsLoop) {
+    auto pool = MakePool({64, 48});
+    int calls = 0;
+    FrameHandler handler([&](abi::IDirect3D11CaptureFramePool*) { ++calls; });
+    Register(pool.get(), handler);
+    auto session = StartCapture(pool.get(), window.handle());
+    PumpUntil([&] { return calls >= 1; });
+
+    ComPtr<abi::IAsyncAction> action;
+    ComPtr<abi::IAsyncInfo> progress;
+    ASSERT_EQ(queue->ShutdownQueueAsync(action.put()), S_OK);
+    ASSERT_EQ(action.As(progress), S_OK);
+    const int delivered = calls;
+    auto status = [&] {
+        abi::AsyncStatus value = abi::AsyncStatus_Canceled;
+        EXPECT_EQ(progress->get_Status(&value), S_OK);
+        return value;
+    };
+    EXPECT_EQ(status(), abi::AsyncStatus_Started);
+    EXPECT_EQ(action->GetResults(), kIllegalMethodCall);
+    EXPECT_FALSE(standin::RunOnQueueThread([] {})) << "a queue that shuts down takes no more tasks";
+
+    PumpUntil([&] { return status() != abi::AsyncStatus_Started; });
+    EXPECT_EQ(status(), abi::AsyncStatus_Completed);
+    EXPECT_EQ(action->GetResults(), S_OK);
+    EXPECT_EQ(calls, delivered) << "no frame once the shutdown has begun";
+    ComPtr<abi::IDirect3D11CaptureFramePool> later;
+    EXPECT_TRUE(FAILED(poolStatics->Create(device.get(), abi::DirectXPixelFormat_B8G8R8A8UIntNormalized, 2, {8, 8},
+                                           later.put())))
+        << "the thread has no queue any more";
+    EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), 0);
+
+    // A thread that ends without pumping never sees its shutdown finish, and is counted.
+    ComPtr<abi::IDispatcherQueueController> unpumpedQueue;
+    ComPtr<abi::IAsyncAction> unpumped;
+    std::thread([&] {
+        ASSERT_EQ(standin::CreateDispatcherQueueController(kQueueOptions, unpumpedQueue.put()), S_OK);
+        ASSERT_EQ(unpumpedQueue->ShutdownQueueAsync(unpumped.put()), S_OK);
+    }).join();
+    ASSERT_TRUE(unpumped);
+    EXPECT_EQ(unpumped->GetResults(), kIllegalMethodCall) << "still running";
+    EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), 1);
 }
 
 TEST_F(StandinPlatform, AQueueMakesItsThreadAnApartmentAndIsOneAThread) {

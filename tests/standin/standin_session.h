@@ -23,14 +23,16 @@ protected:
         ExpectNothingLeft();
     }
 
-    // After a session is destroyed, nothing it made on the platform is left.
+    // After a session is destroyed, nothing it made on the platform is left, and its
+    // capture thread shut its dispatcher queue down before it ended.
     static void ExpectNothingLeft() {
-        for (Kind kind : {Kind::ActivationFactory, Kind::DispatcherQueueController, Kind::Direct3DDevice,
-                          Kind::CaptureItem, Kind::FramePool, Kind::CaptureSession, Kind::Frame, Kind::Surface,
-                          Kind::WeakReference, Kind::String}) {
+        for (Kind kind : {Kind::ActivationFactory, Kind::DispatcherQueueController, Kind::AsyncAction,
+                          Kind::Direct3DDevice, Kind::CaptureItem, Kind::FramePool, Kind::CaptureSession, Kind::Frame,
+                          Kind::Surface, Kind::WeakReference, Kind::String}) {
             EXPECT_EQ(standin::LiveObjects(kind), 0) << "kind " << static_cast<int>(kind);
         }
         ExpectNoHandlers();
+        EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), 0);
     }
 
     static void ExpectNoHandlers() {

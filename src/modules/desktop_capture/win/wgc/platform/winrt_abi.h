@@ -42,6 +42,35 @@ struct DispatcherQueueOptions {
 };
 static_assert(sizeof(DispatcherQueueOptions) == 12);
 
+enum AsyncStatus : std::int32_t {
+    AsyncStatus_Started = 0,
+    AsyncStatus_Completed = 1,
+    AsyncStatus_Canceled = 2,
+    AsyncStatus_Error = 3,
+};
+
+struct IAsyncAction;
+
+// AsyncActionCompletedHandler
+struct IAsyncActionCompletedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IAsyncAction* asyncInfo, AsyncStatus status) = 0;
+};
+
+struct IAsyncInfo : IInspectable {
+    virtual HRESULT STDMETHODCALLTYPE get_Id(UINT32* id) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Status(AsyncStatus* status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ErrorCode(HRESULT* errorCode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Cancel() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Close() = 0;
+};
+
+// Its progress and end are read through IAsyncInfo, which every action also answers.
+struct IAsyncAction : IInspectable {
+    virtual HRESULT STDMETHODCALLTYPE put_Completed(IAsyncActionCompletedHandler* handler) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Completed(IAsyncActionCompletedHandler** handler) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetResults() = 0;
+};
+
 struct IClosable : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE Close() = 0;
 };
@@ -95,7 +124,7 @@ struct IDirect3DDxgiInterfaceAccess : IUnknown {
 
 struct IDispatcherQueueController : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE get_DispatcherQueue(IInspectable** value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE ShutdownQueueAsync(IInspectable** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ShutdownQueueAsync(IAsyncAction** operation) = 0;
 };
 
 struct IGraphicsCaptureItem;
@@ -161,6 +190,10 @@ struct IGraphicsCaptureSession2 : IInspectable {
 
 }  // namespace wgc::abi
 
+__CRT_UUID_DECL(wgc::abi::IAsyncActionCompletedHandler, 0xA4ED5C81, 0x76C9, 0x40BD, 0x8B, 0xE6, 0xB1, 0xD9, 0x0F, 0xB2,
+                0x0A, 0xE7)
+__CRT_UUID_DECL(wgc::abi::IAsyncInfo, 0x00000036, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
+__CRT_UUID_DECL(wgc::abi::IAsyncAction, 0x5A648006, 0x843A, 0x4DA9, 0x86, 0x5B, 0x9D, 0x26, 0xE5, 0xDF, 0xAD, 0x7B)
 __CRT_UUID_DECL(wgc::abi::IClosable, 0x30D5A829, 0x7FA4, 0x4026, 0x83, 0xBB, 0xD7, 0x5B, 0xAE, 0x4E, 0xA9, 0x9E)
 __CRT_UUID_DECL(wgc::abi::IWeakReference, 0x00000037, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
 __CRT_UUID_DECL(wgc::abi::IWeakReferenceSource, 0x00000038, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,

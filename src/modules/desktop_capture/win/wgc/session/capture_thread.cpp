@@ -14,11 +14,24 @@ using FrameArrivedDelegate =
 using ItemClosedDelegate =
     AgileDelegate<abi::IGraphicsCaptureItemClosedHandler, abi::IGraphicsCaptureItem, WgcCaptureSession>;
 
+// How often a shutdown of the dispatcher queue is looked at while no message comes:
+// its completion need not arrive with a message of this thread.
+constexpr DWORD kShutdownCheckMs = 10;
+
 // A creation counts as failed when it reports failure or gives no object.
 template <class T>
 void ThrowIfNotCreated(HRESULT hr, const ComPtr<T>& created) {
     ThrowIfFailed(hr);
     if (!created) throw HResultError(E_POINTER);
+}
+
+// The dispatcher queue's work, each delivery of a frame included, runs inside DispatchMessageA.
+void DispatchWaitingMessages() noexcept {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
 }
 
 }  // namespace
@@ -31,15 +44,16 @@ void WgcCaptureSession::CaptureThreadProc() noexcept {
         setUp = true;
     } catch (...) {
     }
-    if (!setUp) {
+    if (setUp) {
+        SetEvent(readyEvent);
+        RunMessageLoop();
+        CloseCapture();
+    } else {
         CloseCapture();
         capturing.store(0, std::memory_order_relaxed);
         SetEvent(readyEvent);
-        return;
     }
-    SetEvent(readyEvent);
-    RunMessageLoop();
-    CloseCapture();
+    ShutDownDispatcherQueue();
 }
 
 void WgcCaptureSession::SetUpCapture(CaptureThreadObjects& own) {
@@ -99,15 +113,28 @@ void WgcCaptureSession::SetUpCapture(CaptureThreadObjects& own) {
 }
 
 void WgcCaptureSession::RunMessageLoop() noexcept {
-    MSG message;
     while (!stopRequested.load(std::memory_order_relaxed)) {
-        // The dispatcher queue delivers every frame from inside DispatchMessageA.
         // WM_QUIT is dispatched like any other message: only the stop flag ends the loop.
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        DispatchWaitingMessages();
         Sleep(10);
+    }
+}
+
+// A thread that made a dispatcher queue for itself must shut it down and keep pumping
+// until the shutdown has finished before it ends; otherwise the queue's state for the
+// thread stays behind, once for every session. A shutdown that cannot be begun or
+// followed leaves the thread to end as it would have.
+void WgcCaptureSession::ShutDownDispatcherQueue() noexcept {
+    if (!dispatcherQueueController) return;
+    ComPtr<abi::IAsyncAction> shutdown;
+    if (FAILED(dispatcherQueueController->ShutdownQueueAsync(shutdown.put()))) return;
+    ComPtr<abi::IAsyncInfo> progress;
+    if (FAILED(shutdown.As(progress))) return;
+    for (;;) {
+        DispatchWaitingMessages();
+        abi::AsyncStatus status = abi::AsyncStatus_Started;
+        if (FAILED(progress->get_Status(&status)) || status != abi::AsyncStatus_Started) return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, kShutdownCheckMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 

@@ -56,6 +56,7 @@ private:
     void CaptureThreadProc() noexcept;
     void SetUpCapture(CaptureThreadObjects& own);
     void RunMessageLoop() noexcept;
+    void ShutDownDispatcherQueue() noexcept;
     void CloseCapture() noexcept;
     static bool IsCursorCaptureSupported() noexcept;
 
