@@ -57,9 +57,10 @@ std::vector<std::uint8_t> ReadBuffer(const TestDevice& d3d, ID3D11Buffer* buffer
     return copy;
 }
 
-std::vector<std::uint8_t> ReadTexture(const TestDevice& d3d, ID3D11Texture2D* texture, std::uint32_t bytesPerTexel) {
+std::vector<std::uint8_t> ReadTexture(const TestDevice& d3d, ID3D11Texture2D* texture) {
     D3D11_TEXTURE2D_DESC desc{};
     texture->GetDesc(&desc);
+    const std::uint32_t bytesPerTexel = desc.Format == DXGI_FORMAT_R8_UINT ? 1 : 4;
     desc.MipLevels = 1;
     desc.Usage = D3D11_USAGE_STAGING;
     desc.BindFlags = 0;

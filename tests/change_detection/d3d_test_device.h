@@ -25,7 +25,8 @@ ULONG ReferenceCount(IUnknown* object);
 // A CPU copy of a buffer's bytes, through a staging buffer of the same size.
 std::vector<std::uint8_t> ReadBuffer(const TestDevice& d3d, ID3D11Buffer* buffer);
 
-// A CPU copy of subresource 0 of a texture, rows packed without padding.
-std::vector<std::uint8_t> ReadTexture(const TestDevice& d3d, ID3D11Texture2D* texture, std::uint32_t bytesPerTexel);
+// A CPU copy of subresource 0 of a texture of one byte (R8_UINT) or four bytes a
+// texel, rows packed without padding.
+std::vector<std::uint8_t> ReadTexture(const TestDevice& d3d, ID3D11Texture2D* texture);
 
 }  // namespace wgc::test

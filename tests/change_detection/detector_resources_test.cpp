@@ -80,7 +80,9 @@ TEST_P(ResourcesForSize, MatchTheFrameAndTheChangeWordLayout) {
     EXPECT_EQ(diffDesc.Height, c.height);
     EXPECT_EQ(diffDesc.MipLevels, 1u);
     EXPECT_EQ(diffDesc.ArraySize, 1u);
-    EXPECT_EQ(diffDesc.Format, DXGI_FORMAT_R8_UINT);
+    // Which of the two depends on the device's typed UAV loads (typed_load_support_test.cpp).
+    EXPECT_TRUE(diffDesc.Format == DXGI_FORMAT_R8_UINT || diffDesc.Format == DXGI_FORMAT_R32_UINT)
+        << diffDesc.Format;
     EXPECT_EQ(diffDesc.SampleDesc.Count, 1u);
     EXPECT_EQ(diffDesc.Usage, D3D11_USAGE_DEFAULT);
     EXPECT_EQ(diffDesc.BindFlags, static_cast<UINT>(D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_SHADER_RESOURCE));
@@ -88,7 +90,7 @@ TEST_P(ResourcesForSize, MatchTheFrameAndTheChangeWordLayout) {
     EXPECT_EQ(diffDesc.MiscFlags, 0u);
     D3D11_UNORDERED_ACCESS_VIEW_DESC diffViewDesc{};
     probe.diffUav()->GetDesc(&diffViewDesc);
-    EXPECT_EQ(diffViewDesc.Format, DXGI_FORMAT_R8_UINT);
+    EXPECT_EQ(diffViewDesc.Format, diffDesc.Format);
     EXPECT_EQ(diffViewDesc.ViewDimension, D3D11_UAV_DIMENSION_TEXTURE2D);
     EXPECT_EQ(diffViewDesc.Texture2D.MipSlice, 0u);
 
@@ -153,8 +155,10 @@ TEST_F(DetectorOnDevice, DifferenceTextureStartsAtZeroAfterEveryResize) {
 
     const Frame resized = NoiseFrame(1920, 1080, 2);
     Prepare(resized);
-    const std::vector<std::uint8_t> texels = ReadTexture(d3d, probe.diffTexture(), 1);
-    ASSERT_EQ(texels.size(), std::size_t{1920} * 1080);
+    D3D11_TEXTURE2D_DESC diffDesc{};
+    probe.diffTexture()->GetDesc(&diffDesc);
+    const std::vector<std::uint8_t> texels = ReadTexture(d3d, probe.diffTexture());
+    ASSERT_EQ(texels.size(), std::size_t{1920} * 1080 * (diffDesc.Format == DXGI_FORMAT_R8_UINT ? 1 : 4));
     EXPECT_TRUE(std::all_of(texels.begin(), texels.end(), [](std::uint8_t texel) { return texel == 0; }));
     const Comparison identical = Compare(resized);
     ASSERT_TRUE(identical.compared);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "block_grid.h"
@@ -82,17 +83,30 @@ const FrameCase kFrameCases[] = {
      {{511, 0}, {256, 1}}},
 };
 
-class ChangeDetectionPassesTest : public wgc::testing::GpuTest<testing::TestWithParam<FrameCase>> {};
+// The same bytecode over both difference textures the detector makes: R32_UINT keeps the diff
+// shader's values whole (230 to 690), R8_UINT only whether they are zero.
+struct DifferenceFormat {
+    const char* name;
+    DXGI_FORMAT format;
+};
+
+const DifferenceFormat kDifferenceFormats[] = {{"R8", DXGI_FORMAT_R8_UINT}, {"R32", DXGI_FORMAT_R32_UINT}};
+
+class ChangeDetectionPassesTest
+    : public wgc::testing::GpuTest<testing::TestWithParam<std::tuple<FrameCase, DifferenceFormat>>> {};
 
 TEST_P(ChangeDetectionPassesTest, SetTheBitOfEveryChangedBlockAndNoOther) {
-    const auto& param = GetParam();
+    const auto& [param, difference] = GetParam();
     FramePair frames(param.width, param.height);
     param.change(frames);
     BlockGrid grid = BlockGrid::of(param.width, param.height);
-    EXPECT_EQ(passes().detect(frames), wgc::testing::change_words(grid, param.changed));
+    EXPECT_EQ(passes().detect(frames, difference.format), wgc::testing::change_words(grid, param.changed));
 }
 
-INSTANTIATE_TEST_SUITE_P(FramePairs, ChangeDetectionPassesTest, testing::ValuesIn(kFrameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FramePairs, ChangeDetectionPassesTest,
+                         testing::Combine(testing::ValuesIn(kFrameCases), testing::ValuesIn(kDifferenceFormats)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

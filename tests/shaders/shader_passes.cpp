@@ -58,14 +58,14 @@ std::vector<std::uint32_t> ShaderPasses::clear(std::uint32_t bufferWords, std::u
     return read_words(gpu_, words.buffer.get());
 }
 
-std::vector<std::uint32_t> ShaderPasses::detect(const FramePair& frames) {
+std::vector<std::uint32_t> ShaderPasses::detect(const FramePair& frames, DXGI_FORMAT differenceFormat) {
     std::uint32_t width = frames.width();
     std::uint32_t height = frames.height();
     BlockGrid grid = BlockGrid::of(width, height);
     auto current = create_frame_view(gpu_, width, height, frames.current());
     auto previous = create_frame_view(gpu_, width, height, frames.previous());
     UavTexture differences =
-        create_uav_texture(gpu_, width, height, DXGI_FORMAT_R8_UINT, std::vector<std::uint32_t>(width * height));
+        create_uav_texture(gpu_, width, height, differenceFormat, std::vector<std::uint32_t>(width * height));
     UavBuffer words = create_word_buffer(gpu_, std::vector<std::uint32_t>(grid.words(), kChangeWordMarker), grid.words());
     auto diff_values = create_constants(gpu_, diff_constants(width, height));
     auto reduce_values = create_constants(gpu_, reduce_constants(width, height));

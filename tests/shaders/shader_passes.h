@@ -27,8 +27,9 @@ public:
     std::vector<std::uint32_t> clear(std::uint32_t bufferWords, std::uint32_t viewWords, std::uint32_t groups,
                                      std::uint32_t marker);
 
-    // Clear, diff and reduce; the change words start out as markers, so every word must be written.
-    std::vector<std::uint32_t> detect(const FramePair& frames);
+    // Clear, diff and reduce through a difference texture of the given format; the change words
+    // start out as markers, so every word must be written.
+    std::vector<std::uint32_t> detect(const FramePair& frames, DXGI_FORMAT differenceFormat);
 
 private:
     Gpu gpu_;

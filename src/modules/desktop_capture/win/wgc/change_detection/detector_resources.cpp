@@ -21,14 +21,26 @@ D3D11_TEXTURE2D_DESC FrameCopyDesc(const D3D11_TEXTURE2D_DESC& frameDesc) noexce
     return desc;
 }
 
+// The reduce pass reads the difference texture with typed UAV loads, which Direct3D 11
+// guarantees only for the R32 formats; on R8_UINT they are an option of the device,
+// and without it they are undefined and changes could read as none. The shaders
+// declare the view's element type, not its format, so either format binds.
+DXGI_FORMAT DiffTextureFormat(ID3D11Device* device) noexcept {
+    D3D11_FEATURE_DATA_FORMAT_SUPPORT2 support{DXGI_FORMAT_R8_UINT, 0};
+    const bool r8Loadable =
+        SUCCEEDED(device->CheckFeatureSupport(D3D11_FEATURE_FORMAT_SUPPORT2, &support, sizeof(support))) &&
+        (support.OutFormatSupport2 & D3D11_FORMAT_SUPPORT2_UAV_TYPED_LOAD) != 0;
+    return r8Loadable ? DXGI_FORMAT_R8_UINT : DXGI_FORMAT_R32_UINT;
+}
+
 // Full frame size although only one texel per block carries a value.
-D3D11_TEXTURE2D_DESC DiffTextureDesc(const D3D11_TEXTURE2D_DESC& frameDesc) noexcept {
+D3D11_TEXTURE2D_DESC DiffTextureDesc(const D3D11_TEXTURE2D_DESC& frameDesc, DXGI_FORMAT format) noexcept {
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = frameDesc.Width;
     desc.Height = frameDesc.Height;
     desc.MipLevels = 1;
     desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8_UINT;
+    desc.Format = format;
     desc.SampleDesc.Count = 1;
     desc.Usage = D3D11_USAGE_DEFAULT;
     desc.BindFlags = D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_SHADER_RESOURCE;
@@ -44,9 +56,9 @@ D3D11_SHADER_RESOURCE_VIEW_DESC FrameCopyViewDesc(DXGI_FORMAT format) noexcept {
     return desc;
 }
 
-D3D11_UNORDERED_ACCESS_VIEW_DESC DiffViewDesc() noexcept {
+D3D11_UNORDERED_ACCESS_VIEW_DESC DiffViewDesc(DXGI_FORMAT format) noexcept {
     D3D11_UNORDERED_ACCESS_VIEW_DESC desc{};
-    desc.Format = DXGI_FORMAT_R8_UINT;
+    desc.Format = format;
     desc.ViewDimension = D3D11_UAV_DIMENSION_TEXTURE2D;
     desc.Texture2D.MipSlice = 0;
     return desc;
@@ -93,8 +105,9 @@ bool ChangeDetector::CreateTextures(D3D11_TEXTURE2D_DESC frameDesc) {
     if (!device) return false;
     const D3D11_TEXTURE2D_DESC copyDesc = FrameCopyDesc(frameDesc);
     const D3D11_SHADER_RESOURCE_VIEW_DESC copyViewDesc = FrameCopyViewDesc(frameDesc.Format);
-    const D3D11_TEXTURE2D_DESC diffDesc = DiffTextureDesc(frameDesc);
-    const D3D11_UNORDERED_ACCESS_VIEW_DESC diffViewDesc = DiffViewDesc();
+    const DXGI_FORMAT diffFormat = DiffTextureFormat(device.get());
+    const D3D11_TEXTURE2D_DESC diffDesc = DiffTextureDesc(frameDesc, diffFormat);
+    const D3D11_UNORDERED_ACCESS_VIEW_DESC diffViewDesc = DiffViewDesc(diffFormat);
     if (!Created(device->CreateTexture2D(&copyDesc, nullptr, previousTexture.put()), previousTexture) ||
         !Created(device->CreateTexture2D(&copyDesc, nullptr, currentTexture.put()), currentTexture) ||
         !Created(device->CreateShaderResourceView(previousTexture.get(), &copyViewDesc, previousSrv.put()),
