@@ -1,5 +1,7 @@
 #pragma once
 
+#include "typed_uav_loads.h"
+
 #include <d3d11.h>
 
 #include <array>
@@ -90,6 +92,9 @@ public:
     // Forwarding devices alive; a device lives while it or its immediate context is held.
     long LiveDeviceCount() const noexcept { return liveDevices_.load(); }
 
+    // What the device reports about typed UAV loads, and the dispatches that loaded against that report.
+    TypedUavLoads& TypedUavLoadSupport() noexcept { return typedUavLoads_; }
+
 private:
     friend class ForwardingDevice;
     friend class ForwardingContext;
@@ -110,6 +115,7 @@ private:
     std::vector<ContextCall> contextCalls_;
     std::shared_ptr<std::atomic<long>> liveObjects_ = std::make_shared<std::atomic<long>>(0);
     std::atomic<long> liveDevices_{0};
+    TypedUavLoads typedUavLoads_;
 };
 
 }  // namespace wgc::test

@@ -71,6 +71,7 @@ void STDMETHODCALLTYPE ForwardingContext::Unmap(ID3D11Resource* resource, UINT s
 void STDMETHODCALLTYPE ForwardingContext::Dispatch(
     UINT threadGroupCountX, UINT threadGroupCountY, UINT threadGroupCountZ) {
     faults_->Record(D3D11Call::Dispatch);
+    faults_->TypedUavLoadSupport().HoldDispatchToReport(real_.get());
     real_->Dispatch(threadGroupCountX, threadGroupCountY, threadGroupCountZ);
 }
 

@@ -75,8 +75,11 @@ HRESULT STDMETHODCALLTYPE ForwardingDevice::CreateComputeShader(
     const void* shaderBytecode, SIZE_T bytecodeLength, ID3D11ClassLinkage* classLinkage,
     ID3D11ComputeShader** computeShader) {
     if (const auto faulted = FaultedCreation(D3D11Call::CreateComputeShader, computeShader)) return *faulted;
-    return Tracked(
-        real_->CreateComputeShader(shaderBytecode, bytecodeLength, classLinkage, computeShader), computeShader);
+    const HRESULT result = real_->CreateComputeShader(shaderBytecode, bytecodeLength, classLinkage, computeShader);
+    if (SUCCEEDED(result) && computeShader && *computeShader) {
+        faults_->TypedUavLoadSupport().NoteShader(*computeShader, shaderBytecode, bytecodeLength);
+    }
+    return Tracked(result, computeShader);
 }
 
 void STDMETHODCALLTYPE ForwardingDevice::GetImmediateContext(ID3D11DeviceContext** immediateContext) {

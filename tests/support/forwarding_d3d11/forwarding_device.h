@@ -13,8 +13,9 @@
 namespace wgc::test {
 
 // An ID3D11Device that forwards every call to a real device, counting and faulting
-// the calls of D3D11Call through its D3D11Faults. What it creates are the
-// real objects, unwrapped, so they go back into Direct3D as they are; their
+// the calls of D3D11Call through its D3D11Faults, whose TypedUavLoads also say what
+// it reports about typed UAV loads and hold its dispatches to that. What it creates
+// are the real objects, unwrapped, so they go back into Direct3D as they are; their
 // GetDevice answers the real device, not this one.
 class ForwardingDevice final : public ID3D11Device {
 public:

@@ -152,6 +152,10 @@ HRESULT STDMETHODCALLTYPE ForwardingDevice::CheckCounter(
 
 HRESULT STDMETHODCALLTYPE ForwardingDevice::CheckFeatureSupport(
     D3D11_FEATURE feature, void* featureSupportData, UINT featureSupportDataSize) {
+    if (const auto answer = faults_->TypedUavLoadSupport().Answer(
+            real_.get(), feature, featureSupportData, featureSupportDataSize)) {
+        return *answer;
+    }
     return real_->CheckFeatureSupport(feature, featureSupportData, featureSupportDataSize);
 }
 
