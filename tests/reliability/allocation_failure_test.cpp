@@ -78,10 +78,14 @@ TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
     ASSERT_NE(session, nullptr);
     EXPECT_FALSE(api.start(session));
     exhaustion.reset();
+    // With room again a thread could be made now, but a session is started at most once.
+    EXPECT_FALSE(api.start(session));
 
     EXPECT_EQ(api.getStatus(session), 0);
     EXPECT_FALSE(Recent().present);
-    EXPECT_EQ(CountOf(standin::Journal(), Step::CreateDispatcherQueueController), 0) << "a capture thread ran";
+    const auto journal = standin::Journal();
+    EXPECT_EQ(CountOf(journal, Step::D3D11CreateDevice), 1) << "a second device was made";
+    EXPECT_EQ(CountOf(journal, Step::CreateDispatcherQueueController), 0) << "a capture thread ran";
     EndSession();
     EXPECT_EQ(static_cast<long>(CountProcessThreads()), threadsBefore) << "threads left running";
     Restart();

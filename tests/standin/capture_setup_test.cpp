@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace wgc::test {
 namespace {
@@ -213,6 +214,60 @@ TEST_F(CaptureSetUp, DeviceFailureEndsTheStartBeforeAnyThread) {
             api.destroy(session);
             ExpectNothingLeft();
         }
+    }
+}
+
+// A session is started at most once. Another start answers false at once, even when
+// the step that failed the first would now succeed, and leaves the session as it was:
+// no new device, no second capture thread, the same frames.
+TEST_F(CaptureSetUp, ASecondStartAnswersFalseAndLeavesTheSessionAsItWas) {
+    struct Case {
+        const char* name;
+        std::optional<Step> failing;
+    };
+    const Case cases[] = {
+        {"after a start that captures", std::nullopt},
+        {"after a start that failed at the device", Step::D3D11CreateDevice},
+        {"after a start whose set-up failed", Step::CreateForWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::Reset();
+        const bool firstStarts = !c.failing;
+        if (c.failing) standin::FailStep(*c.failing, E_ACCESSDENIED);
+        LibraryApi::Session session = api.create(window.handle());
+        ASSERT_EQ(api.start(session), firstStarts);
+        if (firstStarts) {
+            ASSERT_TRUE(standin::WaitForFrameDeliveries(1));
+        }
+        if (c.failing) standin::RestoreStep(*c.failing);
+        const auto before = standin::Journal();
+
+        EXPECT_FALSE(api.start(session));
+        EXPECT_EQ(api.getStatus(session), firstStarts ? 1 : 0);
+        if (firstStarts) {
+            ASSERT_TRUE(standin::WaitForFrameDeliveries(standin::FrameDeliveries() + 2));
+            std::uint8_t* data = nullptr;
+            std::int32_t size = 0, width = 0, height = 0;
+            ASSERT_TRUE(api.getRecentFrame(session, &data, &size, &width, &height));
+            api.freeRecentFrame(session, data);
+            EXPECT_EQ(api.getStatus(session), 1);
+        } else {
+            ExpectNoFrameHandedOut(session);
+        }
+        const auto journal = standin::Journal();
+        for (Step made : {Step::CreateDXGIFactory1, Step::D3D11CreateDevice, Step::CreateDispatcherQueueController}) {
+            EXPECT_EQ(CountOf(journal, made), CountOf(before, made)) << made;
+        }
+        const DWORD captureThread = CaptureThreadOf(journal);
+        for (const JournalEntry& entry : journal) {
+            if (entry.step == Step::InvokeFrameArrived) {
+                EXPECT_EQ(entry.thread, captureThread) << entry;
+            }
+        }
+
+        api.destroy(session);
+        ExpectNothingLeft();
     }
 }
 

@@ -30,6 +30,9 @@ WgcCaptureSession::~WgcCaptureSession() {
 }
 
 bool WgcCaptureSession::Start() {
+    // Another start would make a new device under a capture thread that may still run,
+    // and replace a thread object that still holds its thread.
+    if (startCalled.exchange(true, std::memory_order_relaxed)) return false;
     const PlatformEntryPoints& platform = Platform();
     if (FAILED(platform.CreateDXGIFactory1(__uuidof(IDXGIFactory1), dxgiFactory.put_void())) || !dxgiFactory) {
         return false;

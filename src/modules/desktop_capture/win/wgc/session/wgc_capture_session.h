@@ -93,6 +93,9 @@ private:
     std::int32_t copyMode = 2;
     ChangedRectList changedRects;
     std::uint8_t threadStarted = 0;
+    // Set by the first Start, whatever its outcome: a session is started at most once.
+    // A host may call again from another thread while the first Start still waits.
+    std::atomic<bool> startCalled{false};
     std::unique_ptr<std::uint8_t[]> frameBuffer;
     std::int32_t frameWidth = 0;
     std::int32_t frameHeight = 0;
