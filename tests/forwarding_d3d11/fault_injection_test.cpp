@@ -143,6 +143,37 @@ INSTANTIATE_TEST_SUITE_P(
     EachFaultKind, FaultInjection, ::testing::ValuesIn(kFaultCases),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
+// As after a driver reset: from the removing call on, every call that reports a
+// result reports the removal, also once the faults are cleared, and the device says why.
+TEST_F(FaultInjection, RemovedDeviceFailsEveryLaterMapAndCreation) {
+    constexpr HRESULT kReason = DXGI_ERROR_DEVICE_RESET;
+    const auto staging = Texture(4, 4, D3D11_USAGE_STAGING, D3D11_CPU_ACCESS_READ, 0);
+    const auto viewable = Texture(4, 4, D3D11_USAGE_DEFAULT, 0, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_UNORDERED_ACCESS);
+    const auto map = [&] {
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        const HRESULT result = context->Map(staging.get(), 0, D3D11_MAP_READ, 0, &mapped);
+        if (SUCCEEDED(result)) context->Unmap(staging.get(), 0);
+        return result;
+    };
+    faults->Inject(D3D11Call::Map, Fault::RemoveDevice(kReason), NthCall(2));
+    EXPECT_EQ(map(), S_OK);
+    EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
+
+    EXPECT_EQ(map(), kReason);
+    faults->ClearFaults();
+    EXPECT_EQ(device->GetDeviceRemovedReason(), kReason);
+    EXPECT_EQ(faults->RemovedReason(), kReason);
+    EXPECT_EQ(map(), kReason);
+    for (Attempt creation : {CreateBuffer, CreateTexture, CreateComputeShader}) {
+        EXPECT_EQ(creation(*this), (Outcome{kReason, false}));
+    }
+    ComPtr<ID3D11ShaderResourceView> shaderView;
+    EXPECT_EQ(device->CreateShaderResourceView(viewable.get(), nullptr, shaderView.put()), kReason);
+    ComPtr<ID3D11UnorderedAccessView> accessView;
+    EXPECT_EQ(device->CreateUnorderedAccessView(viewable.get(), nullptr, accessView.put()), kReason);
+    EXPECT_EQ(GetImmediateContext(*this), (Outcome{S_OK, true}));
+}
+
 TEST(FaultPlan, RefusesFaultsTheCallCannotShow) {
     struct Refused {
         const char* name;
@@ -156,6 +187,9 @@ TEST(FaultPlan, RefusesFaultsTheCallCannotShow) {
         {"no object from a call that creates none", D3D11Call::Map, Fault::NoObject(), NthCall(1)},
         {"no data from a creation", D3D11Call::CreateBuffer, Fault::NoData(), NthCall(1)},
         {"padded rows from a creation", D3D11Call::CreateTexture2D, Fault::PaddedRows(4), NthCall(1)},
+        {"a removal without a negative HRESULT", D3D11Call::Map, Fault::RemoveDevice(S_OK), NthCall(1)},
+        {"a removal at a call without a result", D3D11Call::GetImmediateContext,
+         Fault::RemoveDevice(DXGI_ERROR_DEVICE_REMOVED), NthCall(1)},
         {"a call number 0", D3D11Call::Map, Fault::NoData(), NthCall(0)},
     };
     D3D11Faults faults;

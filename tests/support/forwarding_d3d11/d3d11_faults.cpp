@@ -38,6 +38,11 @@ bool IsContextCall(D3D11Call call) {
     }
 }
 
+// The calls of D3D11Call that report a result: on a removed device each reports the removal.
+bool FailsOnRemovedDevice(D3D11Call call) {
+    return IsCreation(call) || call == D3D11Call::Map;
+}
+
 bool CallCanShow(D3D11Call call, const Fault& fault) {
     switch (fault.kind) {
         case Fault::Kind::FailWith:
@@ -48,6 +53,8 @@ bool CallCanShow(D3D11Call call, const Fault& fault) {
         case Fault::Kind::NoData:
         case Fault::Kind::PaddedRows:
             return call == D3D11Call::Map;
+        case Fault::Kind::RemoveDevice:
+            return FAILED(fault.result) && FailsOnRemovedDevice(call);
     }
     return false;
 }
@@ -80,12 +87,16 @@ std::optional<Fault> D3D11Faults::Record(D3D11Call call, const void* resource) n
     std::lock_guard lock(mutex_);
     const unsigned made = ++calls_[IndexOf(call)];
     if (IsContextCall(call)) contextCalls_.push_back({call, resource});
+    if (FailsOnRemovedDevice(call) && FAILED(removedReason_.load())) return Fault::FailWith(removedReason_.load());
     const auto& planned = faults_[IndexOf(call)];
     if (!planned) return std::nullopt;
     const unsigned sinceInjected = made - planned->callsBefore;
     const bool hit =
         planned->calls.andLater ? sinceInjected >= planned->calls.first : sinceInjected == planned->calls.first;
-    return hit ? std::optional<Fault>(planned->fault) : std::nullopt;
+    if (!hit) return std::nullopt;
+    if (planned->fault.kind != Fault::Kind::RemoveDevice) return planned->fault;
+    removedReason_.store(planned->fault.result);
+    return Fault::FailWith(planned->fault.result);
 }
 
 void D3D11Faults::Track(ID3D11DeviceChild* object) const noexcept {

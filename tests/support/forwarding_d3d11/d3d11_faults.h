@@ -43,6 +43,10 @@ struct Fault {
         NoObject,    // S_OK with a null object and nothing created
         NoData,      // Map: maps the real resource but hands out pData = nullptr
         PaddedRows,  // Map: hands out a copy whose rows lie `rowPadding` bytes further apart
+        // The device is removed with `result` as its reason, as after a driver reset:
+        // this call and every later Map or creation fails with it, and
+        // GetDeviceRemovedReason answers it. Nothing brings the device back.
+        RemoveDevice,
     };
     Kind kind = Kind::FailWith;
     HRESULT result = E_FAIL;
@@ -52,6 +56,7 @@ struct Fault {
     static Fault NoObject() { return {Kind::NoObject, S_OK, 0}; }
     static Fault NoData() { return {Kind::NoData, S_OK, 0}; }
     static Fault PaddedRows(UINT extraBytesPerRow) { return {Kind::PaddedRows, S_OK, extraBytesPerRow}; }
+    static Fault RemoveDevice(HRESULT reason) { return {Kind::RemoveDevice, reason, 0}; }
 };
 
 // Which calls of a method a fault hits: the first-th call made after the fault was
@@ -80,9 +85,13 @@ public:
     // Replaces any fault already set for the call. Throws std::invalid_argument for
     // a fault the call cannot show: FailWith needs a negative HRESULT and a call that
     // returns one, NoObject a call that creates or hands out an object, NoData and
-    // PaddedRows are for Map.
+    // PaddedRows are for Map, RemoveDevice needs a negative HRESULT and Map or a creation.
     void Inject(D3D11Call call, Fault fault, CallRange calls = NthCall(1));
+    // Clears the faults still to come; a removed device stays removed.
     void ClearFaults();
+
+    // S_OK until a RemoveDevice fault has hit, then its reason.
+    HRESULT RemovedReason() const noexcept { return removedReason_.load(); }
 
     unsigned Calls(D3D11Call call) const;
     std::vector<ContextCall> ContextCalls() const;
@@ -116,6 +125,7 @@ private:
     std::shared_ptr<std::atomic<long>> liveObjects_ = std::make_shared<std::atomic<long>>(0);
     std::atomic<long> liveDevices_{0};
     TypedUavLoads typedUavLoads_;
+    std::atomic<HRESULT> removedReason_{S_OK};
 };
 
 }  // namespace wgc::test

@@ -90,4 +90,9 @@ void STDMETHODCALLTYPE ForwardingDevice::GetImmediateContext(ID3D11DeviceContext
     *immediateContext = NewContextReference();
 }
 
+HRESULT STDMETHODCALLTYPE ForwardingDevice::GetDeviceRemovedReason() {
+    const HRESULT removed = faults_->RemovedReason();
+    return FAILED(removed) ? removed : real_->GetDeviceRemovedReason();
+}
+
 }  // namespace wgc::test

@@ -50,6 +50,8 @@ public:
         const void* shaderBytecode, SIZE_T bytecodeLength, ID3D11ClassLinkage* classLinkage,
         ID3D11ComputeShader** computeShader) override;
     void STDMETHODCALLTYPE GetImmediateContext(ID3D11DeviceContext** immediateContext) override;
+    // The removal that a RemoveDevice fault made, else the real device's answer.
+    HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override;
 
     // Forwards, in the order of the interface; what they create is tracked (forwarding_device_forwards.cpp).
     HRESULT STDMETHODCALLTYPE CreateTexture1D(
@@ -114,7 +116,6 @@ public:
     HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID guid, const IUnknown* data) override;
     D3D_FEATURE_LEVEL STDMETHODCALLTYPE GetFeatureLevel() override;
     UINT STDMETHODCALLTYPE GetCreationFlags() override;
-    HRESULT STDMETHODCALLTYPE GetDeviceRemovedReason() override;
     HRESULT STDMETHODCALLTYPE SetExceptionMode(UINT raiseFlags) override;
     UINT STDMETHODCALLTYPE GetExceptionMode() override;
 

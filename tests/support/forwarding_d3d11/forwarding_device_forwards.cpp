@@ -179,10 +179,6 @@ UINT STDMETHODCALLTYPE ForwardingDevice::GetCreationFlags() {
     return real_->GetCreationFlags();
 }
 
-HRESULT STDMETHODCALLTYPE ForwardingDevice::GetDeviceRemovedReason() {
-    return real_->GetDeviceRemovedReason();
-}
-
 HRESULT STDMETHODCALLTYPE ForwardingDevice::SetExceptionMode(UINT raiseFlags) {
     return real_->SetExceptionMode(raiseFlags);
 }

@@ -42,7 +42,8 @@ WGC_API bool __cdecl wgc_get_recent_frame(wgc_session_handle session, uint8_t** 
  * The session argument is not used; a null data pointer does nothing. */
 WGC_API void __cdecl wgc_free_recent_frame(wgc_session_handle session, uint8_t* data);
 
-/* 1 while the session captures, else 0. */
+/* 1 while the session captures, else 0: also once the window has gone away or the
+ * graphics device was lost (a driver reset or update), which keeps the last frame. */
 WGC_API uint8_t __cdecl wgc_get_status(wgc_session_handle session);
 
 /* The share of the picture that changed in the last processed frame, 0 to 1. */

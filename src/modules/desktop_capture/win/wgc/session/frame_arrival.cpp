@@ -48,22 +48,33 @@ void WgcCaptureSession::CopyFrameDirectly(ID3D11Texture2D* frameTexture, abi::Si
     frameTexture->GetDevice(textureDevice.put());
 
     MappedTexture mapped;
-    const HRESULT hr = MapForReading(d3dContext.get(), frameTexture, mapped);
-    if (hr == E_INVALIDARG) {
-        // The frame texture refuses the CPU: read it through a copy made for this frame.
-        const D3D11_TEXTURE2D_DESC stagingDescription = StagingDescriptionOf(description);
-        ComPtr<ID3D11Texture2D> staging;
-        if (!textureDevice || FAILED(textureDevice->CreateTexture2D(&stagingDescription, nullptr, staging.put())) ||
-            !staging) {
-            return;
-        }
-        d3dContext->CopyResource(staging.get(), frameTexture);
-        if (FAILED(MapForReading(d3dContext.get(), staging.get(), mapped))) return;
-    }
+    const bool followContentSize = MapFrameForReading(frameTexture, description, textureDevice.get(), mapped);
     // A mapping without data is read as no mapping at all.
     if (mapped && !mapped.data()) mapped.Unmap();
-    if (mapped) CopyWholeFrame(std::move(mapped), description.Width, description.Height);
-    FollowContentSize(contentSize);
+    if (mapped) {
+        CopyWholeFrame(std::move(mapped), description.Width, description.Height);
+    } else if (d3dDevice->GetDeviceRemovedReason() != S_OK) {
+        // Nothing brings a removed device back, and every later frame would fail as
+        // this one did: the capture ends as when the window goes, with its last frame
+        // kept, so that the host makes a new session.
+        CloseCapture();
+        return;
+    }
+    if (followContentSize) FollowContentSize(contentSize);
+}
+
+bool WgcCaptureSession::MapFrameForReading(ID3D11Texture2D* frameTexture, const D3D11_TEXTURE2D_DESC& description,
+                                           ID3D11Device* textureDevice, MappedTexture& mapped) {
+    if (MapForReading(d3dContext.get(), frameTexture, mapped) != E_INVALIDARG) return true;
+    // The frame texture refuses the CPU: read it through a copy made for this frame.
+    const D3D11_TEXTURE2D_DESC stagingDescription = StagingDescriptionOf(description);
+    ComPtr<ID3D11Texture2D> staging;
+    if (!textureDevice || FAILED(textureDevice->CreateTexture2D(&stagingDescription, nullptr, staging.put())) ||
+        !staging) {
+        return false;
+    }
+    d3dContext->CopyResource(staging.get(), frameTexture);
+    return SUCCEEDED(MapForReading(d3dContext.get(), staging.get(), mapped));
 }
 
 }  // namespace wgc

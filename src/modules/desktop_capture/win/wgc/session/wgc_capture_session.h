@@ -62,6 +62,11 @@ private:
 
     bool IsFrameTooSoon(std::int64_t frameTime) noexcept;
     void CopyFrameDirectly(ID3D11Texture2D* frameTexture, abi::SizeInt32 contentSize);
+    // Maps the frame texture, or a staging copy of it made on the texture's device, into
+    // mapped; false when that copy could not be made or mapped, and the frame's content
+    // size is then not followed either.
+    bool MapFrameForReading(ID3D11Texture2D* frameTexture, const D3D11_TEXTURE2D_DESC& description,
+                            ID3D11Device* textureDevice, MappedTexture& mapped);
     bool ProcessFrameWithDetector(std::int32_t contentWidth, std::int32_t contentHeight,
                                   ID3D11Texture2D* frameTexture);
     bool EnsureStagingTexture(ID3D11Texture2D* frameTexture);
