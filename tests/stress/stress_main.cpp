@@ -26,12 +26,17 @@ namespace {
 
 constexpr int kDefaultSessions = 16;
 constexpr int kPollersPerSession = 4;
+// A run that copied no frame checked nothing, yet windows close at random and a slow
+// machine starts few sessions in a short run: past its time a run that has copied no
+// frame goes on for this many fresh sessions more before it fails.
+constexpr int kSessionsMoreForAFrame = 32;
 
 struct Figures {
     std::atomic<long> sessions{0};
     std::atomic<long> frames{0};
     std::atomic<long> polls{0};
     std::atomic<long> faults{0};
+    std::atomic<long> overlaps{0};
 };
 
 void Fault(Figures& figures, const char* what, int slot) {
@@ -39,13 +44,45 @@ void Fault(Figures& figures, const char* what, int slot) {
     std::fprintf(stderr, "fault in slot %d: %s\n", slot, what);
 }
 
+// A reader/writer lock that cannot fail to lock. With this toolchain the standard
+// one is a pthread rwlock made on first use, and a thread that loses a race on that
+// first use comes away unlocked; SRWLOCK_INIT leaves nothing to make.
+class SlotLock {
+public:
+    void lock() { AcquireSRWLockExclusive(&lock_); }
+    void unlock() { ReleaseSRWLockExclusive(&lock_); }
+    void lock_shared() { AcquireSRWLockShared(&lock_); }
+    void unlock_shared() { ReleaseSRWLockShared(&lock_); }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
 // One session slot: a window, the session on it, and the lock that keeps pollers
-// off a session while it is destroyed and made anew.
+// off a session while it is destroyed and made anew. The poll count and the
+// destroying flag let either side see a poll that overlaps a destroy, which the
+// lock must make impossible: a host may not poll a session it is destroying.
 struct Slot {
-    std::shared_mutex lock;
+    SlotLock lock;
     LibraryApi::Session session = nullptr;
     std::atomic<bool> gotFrame{false};
+    std::atomic<int> polling{0};
+    std::atomic<bool> destroying{false};
 };
+
+void Overlap(Figures& figures, const char* what, int slot) {
+    ++figures.overlaps;
+    Fault(figures, what, slot);
+}
+
+void Destroy(const LibraryApi& api, Slot& slot, int index, Figures& figures) {
+    slot.destroying = true;
+    if (slot.polling != 0) Overlap(figures, "destroy began during a poll", index);
+    api.destroy(slot.session);
+    if (slot.polling != 0) Overlap(figures, "poll began during a destroy", index);
+    slot.destroying = false;
+    slot.session = nullptr;
+}
 
 // The first pixel, by row, whose colour differs from the first non-black one; -1 for one picture.
 int FirstForeignPixel(const std::uint8_t* data, std::int32_t size, std::uint32_t& first, std::uint32_t& other) {
@@ -72,6 +109,8 @@ void Poll(const LibraryApi& api, Slot& slot, int index, Figures& figures, const 
             Sleep(1);
             continue;
         }
+        ++slot.polling;
+        if (slot.destroying) Overlap(figures, "poll began during a destroy", index);
         std::uint8_t* data = nullptr;
         std::int32_t size = 0, width = 0, height = 0;
         if (api.getRecentFrame(slot.session, &data, &size, &width, &height)) {
@@ -94,6 +133,7 @@ void Poll(const LibraryApi& api, Slot& slot, int index, Figures& figures, const 
         if (status > 1) Fault(figures, "status is neither 0 nor 1", index);
         if (!(ratio >= 0.0f && ratio <= 1.0f)) Fault(figures, "update ratio outside 0..1", index);
         ++figures.polls;
+        --slot.polling;
         lock.unlock();
         Sleep(2);
     }
@@ -126,7 +166,8 @@ int main(int argc, char** argv) {
 
     std::mt19937 random(seed);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    int sessionsMore = kSessionsMoreForAFrame;
+    while (std::chrono::steady_clock::now() < end || (figures.frames == 0 && sessionsMore-- > 0)) {
         const int i = static_cast<int>(random() % sessions);
         Slot& slot = slots[i];
         std::unique_lock lock(slot.lock);
@@ -140,8 +181,7 @@ int main(int argc, char** argv) {
                 }
                 if (data) api.freeRecentFrame(slot.session, data);
             }
-            api.destroy(slot.session);
-            slot.session = nullptr;
+            Destroy(api, slot, i, figures);
         }
         const HWND window = windows.Renew(i);
         slot.gotFrame = false;
@@ -156,7 +196,9 @@ int main(int argc, char** argv) {
     for (Slot& slot : slots) {
         if (slot.session) api.destroy(slot.session);
     }
-    std::printf("sessions %ld, frames %ld, polls %ld, faults %ld\n", figures.sessions.load(), figures.frames.load(),
-                figures.polls.load(), figures.faults.load());
-    return figures.faults == 0 ? 0 : 1;
+    std::printf("sessions %ld, frames %ld, polls %ld, faults %ld, overlaps %ld\n", figures.sessions.load(),
+                figures.frames.load(), figures.polls.load(), figures.faults.load(), figures.overlaps.load());
+    // A run that copied nothing checked nothing.
+    if (figures.frames == 0) std::fprintf(stderr, "no frame copied\n");
+    return figures.faults == 0 && figures.frames > 0 ? 0 : 1;
 }
