@@ -3,10 +3,14 @@
 #include "standin_session.h"
 #include "test_window.h"
 
+#include <objbase.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace wgc::test {
 namespace {
@@ -40,6 +44,48 @@ class CaptureSetUp : public StandinSessionTest {
 protected:
     TestWindow window{64, 48};
 };
+
+// Runs first in the program, while the process has no multithreaded apartment yet.
+// The dispatcher queue leaves the capture thread without an apartment, whatever the
+// queue is asked for, so the thread's first activation finds none: the thread joins
+// the process's MTA once and tries again. The MTA outlives the session.
+TEST_F(CaptureSetUp, CaptureThreadWithoutApartmentJoinsTheMtaOnceAndRetries) {
+    HRESULT newThreadApartment = S_OK;
+    std::thread([&] {
+        APTTYPE type;
+        APTTYPEQUALIFIER qualifier;
+        newThreadApartment = CoGetApartmentType(&type, &qualifier);
+    }).join();
+    ASSERT_EQ(newThreadApartment, CO_E_NOTINITIALIZED) << "the process has an MTA already";
+    std::vector<Step> expected = kSetUp;
+    const std::ptrdiff_t firstActivation =
+        std::find(expected.begin(), expected.end(), Step::ActivateGraphicsCaptureItem) - expected.begin();
+    expected.insert(expected.begin() + firstActivation + 1,
+                    {Step::CoIncrementMTAUsage, Step::ActivateGraphicsCaptureItem});
+
+    LibraryApi::Session session = api.create(window.handle());
+    ASSERT_TRUE(api.start(session));
+    EXPECT_EQ(api.getStatus(session), 1);
+    const auto journal = standin::Journal();
+    const DWORD captureThread = CaptureThreadOf(journal);
+    EXPECT_EQ(FirstOf(journal, Step::CreateDispatcherQueueController).args, "dwSize=12 threadType=2 apartmentType=2");
+    EXPECT_EQ(CountOf(journal, Step::CoIncrementMTAUsage), 1) << Describe(journal);
+    const auto onCaptureThread = EntriesOn(journal, captureThread);
+    ASSERT_GE(onCaptureThread.size(), expected.size()) << Describe(journal);
+    const std::vector<JournalEntry> setUpEntries(onCaptureThread.begin(), onCaptureThread.begin() + expected.size());
+    EXPECT_EQ(StepsOf(setUpEntries), expected) << Describe(journal);
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(setUpEntries.size()); ++i) {
+        EXPECT_EQ(setUpEntries[i].result, i == firstActivation ? CO_E_NOTINITIALIZED : S_OK) << setUpEntries[i];
+    }
+    api.destroy(session);
+    ExpectNothingLeft();
+
+    standin::Reset();
+    session = api.create(window.handle());
+    EXPECT_TRUE(api.start(session));
+    EXPECT_EQ(CountOf(standin::Journal(), Step::CoIncrementMTAUsage), 0);
+    api.destroy(session);
+}
 
 TEST_F(CaptureSetUp, RunsItsStepsInOrderWithTheirArguments) {
     LibraryApi::Session session = api.create(window.handle());

@@ -279,10 +279,8 @@ HRESULT WINAPI CreateDispatcherQueueController(abi::DispatcherQueueOptions optio
     // Only a queue for the calling thread is offered, which is what the library asks for.
     if (options.threadType != abi::DQTYPE_THREAD_CURRENT) return call.Return(E_NOTIMPL);
     if (DispatcherQueue::ForCurrentThread()) return call.Return(kIllegalMethodCall);
-    if (options.apartmentType != abi::DQTAT_COM_NONE) {
-        const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        if (FAILED(apartment)) return call.Return(apartment);
-    }
+    // The apartment type counts only for a queue on a thread of its own: the calling
+    // thread's apartment stays as it is, none included.
     if (call.WithoutObject()) return call.Return(S_OK);
     try {
         std::shared_ptr<DispatcherQueue> queue;

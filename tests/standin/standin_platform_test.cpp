@@ -88,6 +88,10 @@ struct TakenFrame {
 
 class StandinPlatform : public ::testing::Test {
 protected:
+    // The test's thread is a host thread in an apartment of its own: the queue gives it none.
+    static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    static void TearDownTestSuite() { CoUninitialize(); }
+
     void SetUp() override {
         standin::Reset();
         ComPtr<IDXGIFactory1> factory;
@@ -434,7 +438,7 @@ TEST_F(StandinPlatform, AQueueShutdownFinishesOnlyInsideItsThreadsLoop) {
     EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), 1);
 }
 
-TEST_F(StandinPlatform, AQueueMakesItsThreadAnApartmentAndIsOneAThread) {
+TEST_F(StandinPlatform, AQueueLeavesItsThreadsApartmentAloneAndIsOneAThread) {
     ComPtr<abi::IDispatcherQueueController> second;
     EXPECT_TRUE(FAILED(standin::CreateDispatcherQueueController(kQueueOptions, second.put())));
     EXPECT_FALSE(second);
@@ -446,14 +450,28 @@ TEST_F(StandinPlatform, AQueueMakesItsThreadAnApartmentAndIsOneAThread) {
         // Create delivers through the calling thread's queue, and this thread has none.
         EXPECT_TRUE(FAILED(poolStatics->Create(device.get(), abi::DirectXPixelFormat_B8G8R8A8UIntNormalized, 2,
                                                {8, 8}, pool.put())));
+        // Asked for a single-threaded apartment, which a queue on the calling thread does not make.
         ComPtr<abi::IDispatcherQueueController> own;
         ASSERT_EQ(standin::CreateDispatcherQueueController(kQueueOptions, own.put()), S_OK);
         APTTYPE type;
         APTTYPEQUALIFIER qualifier;
-        ASSERT_EQ(CoGetApartmentType(&type, &qualifier), S_OK);
-        EXPECT_EQ(type, APTTYPE_STA);
-        EXPECT_EQ(Activate(L"Windows.Graphics.Capture.Direct3D11CaptureFramePool", statics), S_OK);
+        EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(Activate(L"Windows.Graphics.Capture.Direct3D11CaptureFramePool", statics), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(poolStatics->Create(device.get(), abi::DirectXPixelFormat_B8G8R8A8UIntNormalized, 2, {8, 8},
+                                      pool.put()),
+                  S_OK);
+        pool.reset();
+        // A thread that made a queue for itself shuts it down before it ends.
+        ComPtr<abi::IAsyncAction> shutdown;
+        ComPtr<abi::IAsyncInfo> progress;
+        ASSERT_EQ(own->ShutdownQueueAsync(shutdown.put()), S_OK);
+        ASSERT_EQ(shutdown.As(progress), S_OK);
+        PumpUntil([&] {
+            abi::AsyncStatus status = abi::AsyncStatus_Started;
+            return FAILED(progress->get_Status(&status)) || status != abi::AsyncStatus_Started;
+        });
     }).join();
+    EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), 0);
 }
 
 }  // namespace
