@@ -104,6 +104,8 @@ HRESULT CaptureItem::get_Size(abi::SizeInt32* value) {
 HRESULT CaptureItem::add_Closed(abi::IGraphicsCaptureItemClosedHandler* handler, EventRegistrationToken* token) {
     Call call(Step::AddClosed, {}, serial());
     if (call.Fails()) return call.Return(call.Failure());
+    std::lock_guard lock(windowGoneMutex_);
+    if (!IsWindow(window_)) windowGoneRaised_ = true;
     return call.Return(closed_.Add(handler, token));
 }
 
@@ -129,7 +131,9 @@ bool CaptureItem::RaiseClosedOnQueueThread() {
 }
 
 void CaptureItem::RaiseClosedIfWindowGone() {
-    if (IsWindow(window_) || windowGoneRaised_.exchange(true)) return;
+    std::lock_guard lock(windowGoneMutex_);
+    if (windowGoneRaised_ || IsWindow(window_)) return;
+    windowGoneRaised_ = true;
     RaiseClosed();
 }
 

@@ -5,13 +5,14 @@
 #include "object_base.h"
 #include "winrt_abi.h"
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace wgc::standin {
 
 // The capture item of one window. Closed is raised once when the window goes away,
-// on the stand-in's window watcher thread, or whenever a test asks for it.
+// on the stand-in's window watcher thread, to the handlers registered by then: one
+// registered once the window is gone never hears of it. A test may raise it at any time.
 class CaptureItem final : public Object<abi::IGraphicsCaptureItem, abi::IWeakReferenceSource> {
 public:
     CaptureItem(HWND window, std::shared_ptr<DispatcherQueue> queue);
@@ -38,7 +39,10 @@ private:
     HWND window_;
     std::shared_ptr<DispatcherQueue> queue_;
     EventSource<abi::IGraphicsCaptureItemClosedHandler> closed_{Event::Closed};
-    std::atomic<bool> windowGoneRaised_{false};
+    // Held while the window's going away is raised, so that a handler is either
+    // registered before the raise and called, or registered after it and never called.
+    std::mutex windowGoneMutex_;
+    bool windowGoneRaised_ = false;
 };
 
 }  // namespace wgc::standin

@@ -164,6 +164,52 @@ TEST_F(Lifecycle, WindowClosedEndsTheCaptureOnItsOwn) {
     }
 }
 
+// A window that goes away before its Closed handler is registered may never raise
+// Closed. Set-up that finds the window gone once the registration is stored ends the
+// capture as the handler would have; a window still there goes on being captured.
+TEST_F(Lifecycle, WindowGoneBeforeTheClosedHandlerIsStoredEndsTheCapture) {
+    for (bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "window destroyed before Closed is registered" : "window still there");
+        standin::Reset();
+        TestWindow target(64, 48);
+        Signal destroyNow;
+        Signal windowGone;
+        if (destroyed) {
+            standin::SetHook(Step::AddClosed, [&] {
+                destroyNow.Set();
+                windowGone.Wait();
+            });
+        }
+        LibraryApi::Session session = api.create(target.handle());
+        std::atomic<bool> started{false};
+        // Only the window's own thread can destroy it, while the capture thread waits in the hook.
+        std::thread host([&] { started = api.start(session); });
+        if (destroyed) {
+            destroyNow.Wait();
+            target.Destroy();
+            windowGone.Set();
+        }
+        host.join();
+        ThreadHandle thread(CaptureThreadOf(standin::Journal()));
+        ASSERT_EQ(api.getStatus(session), destroyed ? 0 : 1);
+        EXPECT_EQ(started.load(), !destroyed);
+        if (destroyed) {
+            thread.WaitForEnd();
+            ExpectNoHandlers();
+            EXPECT_EQ(standin::ClosedObjects(Kind::FramePool), 1);
+            EXPECT_EQ(standin::ClosedObjects(Kind::CaptureSession), 1);
+            EXPECT_EQ(CountOf(standin::Journal(), Step::InvokeClosed), 0) << "Closed never came";
+        } else {
+            ASSERT_TRUE(standin::WaitForFrameDeliveries(1));
+            EXPECT_TRUE(thread.Running());
+            EXPECT_EQ(standin::RegisteredHandlers(Event::Closed), 1);
+        }
+        api.destroy(session);
+        WaitUntilNoItemIsLeft();
+        ExpectNothingLeft();
+    }
+}
+
 // The handler's registration is stored under the state lock: a Closed that another
 // thread raises while the registration is being stored closes the capture before the
 // set-up can report success, and its registration is still revoked.

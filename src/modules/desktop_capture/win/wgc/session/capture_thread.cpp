@@ -106,10 +106,15 @@ void WgcCaptureSession::SetUpCapture(CaptureThreadObjects& own) {
 
     auto itemClosed = ItemClosedDelegate::Create(handlerGate, &WgcCaptureSession::OnItemClosed);
     EventRegistration closed = RegisterHandler<ItemClosedEvent>(captureItem.get(), itemClosed.get());
-    // The item may already raise Closed on another thread, whose CloseCapture
-    // revokes under the same lock.
-    std::lock_guard lock(stateMutex);
-    closedRevoker.Store(std::move(closed));
+    {
+        // The item may already raise Closed on another thread, whose CloseCapture
+        // revokes under the same lock.
+        std::lock_guard lock(stateMutex);
+        closedRevoker.Store(std::move(closed));
+    }
+    // A window that went away before the handler was registered may never raise Closed;
+    // the capture then ends here as the handler would have ended it.
+    if (!IsWindow(window)) CloseCapture();
 }
 
 void WgcCaptureSession::RunMessageLoop() noexcept {
