@@ -21,7 +21,10 @@ start_display() {
     read -r display <"$fifo"
     rm -f "$fifo"
     export DISPLAY=":$display"
-    trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+    # The clean-up must not change the outcome: under set -e a failing command here
+    # (wineserver -k finds no server when none is left) would end the shell with its
+    # status, before Xvfb is stopped.
+    trap 'status=$?; { wineserver -k; kill "$xvfb_pid" && wait "$xvfb_pid"; } >/dev/null 2>&1 || true; exit "$status"' EXIT
 }
 
 # Everything a command needs before it runs Windows programs: packages, the build,
