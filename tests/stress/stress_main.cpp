@@ -1,7 +1,8 @@
 // Drives the stand-in build through its eight functions only, as a busy host would:
 // many sessions on real windows that repaint, resize and close at random, each
 // polled by several host threads, sessions destroyed and made anew. Every copy
-// is checked; the run ends with its figures and fails on any fault.
+// is checked; the run ends with its figures and fails on any fault, or when it
+// copied no frame at all.
 //
 // usage: stress [seconds] [seed] [sessions]
 #include "library_api.h"
@@ -198,7 +199,6 @@ int main(int argc, char** argv) {
     }
     std::printf("sessions %ld, frames %ld, polls %ld, faults %ld, overlaps %ld\n", figures.sessions.load(),
                 figures.frames.load(), figures.polls.load(), figures.faults.load(), figures.overlaps.load());
-    // A run that copied nothing checked nothing.
     if (figures.frames == 0) std::fprintf(stderr, "no frame copied\n");
     return figures.faults == 0 && figures.frames > 0 ? 0 : 1;
 }
