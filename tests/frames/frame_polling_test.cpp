@@ -2,6 +2,7 @@
 // frame whose dimensions belong to its bytes.
 #include "scripted_session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -27,11 +28,18 @@ TEST_F(FramePolling, CopiesNeverMixTwoFramesOrDisagreeWithTheirSize) {
 
     std::atomic<bool> streaming{true};
     std::atomic<int> badCopies{0};
+    // The index of the frame delivered last, and for each poller the index that was
+    // latest when its newest copy began: a copy begun after a frame was delivered
+    // and before the next one shows that frame.
+    std::atomic<int> latest{-1};
+    std::vector<std::atomic<int>> copiedSince(kPollers);
+    for (auto& index : copiedSince) index = -1;
     std::vector<std::set<std::pair<int, int>>> seen(kPollers);
     std::vector<std::thread> pollers;
     for (int p = 0; p < kPollers; ++p) {
         pollers.emplace_back([&, p] {
             while (streaming) {
+                const int delivered = latest;
                 const HostFrame frame = Recent();
                 if (!frame.present) continue;
                 const Bgra colour = ColourOf(frame.width, frame.height);
@@ -42,20 +50,26 @@ TEST_F(FramePolling, CopiesNeverMixTwoFramesOrDisagreeWithTheirSize) {
                 }
                 if (!whole) ++badCopies;
                 seen[p].insert({frame.width, frame.height});
+                copiedSince[p] = delivered;
             }
         });
     }
+    std::set<std::pair<int, int>> delivered;
     for (int i = 0; i < kFrames; ++i) {
         const Size size = sizes[i % sizes.size()];
         Deliver(Uniform(size, ColourOf(size.width, size.height)), size);
+        delivered.insert({size.width, size.height});
+        latest = i;
+        // Every poller copies each frame at least once, however the threads are scheduled.
+        EXPECT_TRUE(Settles([&] {
+            return std::all_of(copiedSince.begin(), copiedSince.end(), [&](const auto& index) { return index >= i; });
+        }));
     }
     streaming = false;
     for (std::thread& poller : pollers) poller.join();
 
     EXPECT_EQ(badCopies.load(), 0);
-    std::set<std::pair<int, int>> seenByAll;
-    for (const auto& sizesSeen : seen) seenByAll.insert(sizesSeen.begin(), sizesSeen.end());
-    EXPECT_GE(seenByAll.size(), 3u) << "the polls must have met frames of several sizes";
+    for (const auto& sizesSeen : seen) EXPECT_EQ(sizesSeen, delivered);
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ TEST_F(FaultTable, EveryInjectedFailureGetsItsAnswerAndLeavesNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Restart();
-        const long threadsBefore = static_cast<long>(CountProcessThreads());
+        const std::vector<DWORD> threadsBefore = ProcessThreadIds();
         const long handlesBefore = static_cast<long>(CountProcessHandles());
-        ASSERT_GT(threadsBefore, 0);
+        ASSERT_FALSE(threadsBefore.empty());
 
         if (row.atStart) row.atStart(*faults);
         ASSERT_EQ(StartSession(kPool), row.starts);
@@ -156,7 +156,7 @@ TEST_F(FaultTable, EveryInjectedFailureGetsItsAnswerAndLeavesNothing) {
         EXPECT_TRUE(tally.unmapsMatchMaps);
 
         EndSession();
-        EXPECT_EQ(static_cast<long>(CountProcessThreads()), threadsBefore) << "threads left running";
+        EXPECT_EQ(ThreadsLeftRunningSince(threadsBefore), std::vector<DWORD>{}) << "threads left running";
         EXPECT_LE(static_cast<long>(CountProcessHandles()) - handlesBefore, kHandleBound) << "handles left open";
 
         Restart();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace wgc::test {
 namespace {
@@ -72,6 +73,10 @@ protected:
             PumpMessages();
         };
         for (int i = 0; i < kWarmUpCycles && !HasFatalFailure(); ++i) cycle();
+        // Counted once what the cycles began on other threads has ended: the stand-in's
+        // window watcher lets go of an item, Wine's Direct3D ends a device's thread.
+        ExpectNothingLeft();
+        const std::vector<DWORD> threadsBefore = ProcessThreadIds();
         standin::ClearJournal();
         const long handlesBefore = static_cast<long>(CountProcessHandles());
         const long long memoryBefore = static_cast<long long>(WorkingSetBytes());
@@ -84,6 +89,8 @@ protected:
             if (i == cycles / 2) memoryHalfway = static_cast<long long>(WorkingSetBytes());
             cycle();
         }
+        ExpectNothingLeft();
+        EXPECT_EQ(ThreadsLeftRunningSince(threadsBefore), std::vector<DWORD>{}) << "threads left running";
         const long handleDelta = static_cast<long>(CountProcessHandles()) - handlesBefore;
         standin::ClearJournal();
         const long long heapDelta = static_cast<long long>(CrtHeapBytesInUse()) - heapBefore;

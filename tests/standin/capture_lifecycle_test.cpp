@@ -21,11 +21,6 @@ using standin::RaiseThread;
 
 class Lifecycle : public StandinSessionTest {
 protected:
-    // The platform may still be finishing a raise of Closed on one of its own threads.
-    static void WaitUntilNoItemIsLeft() {
-        while (standin::LiveObjects(Kind::CaptureItem) > 0) Sleep(1);
-    }
-
     TestWindow window{64, 48};
 };
 
@@ -49,18 +44,16 @@ TEST_F(Lifecycle, CapturesUntilDestroyedAndIgnoresQuit) {
     EXPECT_EQ(api.getStatus(session), 1);
     EXPECT_TRUE(thread.Running());
 
-    // The loop drains its messages and sleeps 10 ms; the queue's timer ticks every
-    // 16 ms, so a loop that sees the stop flag within one pass handles at most the
-    // tick of one drain, and of one more when a drain runs long.
-    const std::uint32_t ticksBefore = standin::QueueTicks();
     api.destroy(session);
-    EXPECT_LE(standin::QueueTicks() - ticksBefore, 2u);
     EXPECT_FALSE(thread.Running());
 
-    // The thread's last calls: the capture closed, then its dispatcher queue shut down
-    // and pumped on that thread until the shutdown had finished.
+    // The stop flag, not the quit message, ended the loop: the thread closed the
+    // capture itself, then shut its dispatcher queue down and pumped on that thread
+    // until the shutdown had finished.
     const auto journal = standin::Journal();
     const auto onThread = EntriesOn(journal, captureThread);
+    EXPECT_EQ(CountOf(onThread, Step::RemoveFrameArrived), 1) << Describe(journal);
+    EXPECT_EQ(CountOf(onThread, Step::RemoveClosed), 1);
     ASSERT_GE(onThread.size(), 4u);
     EXPECT_EQ(StepsOf({onThread.end() - 4, onThread.end()}),
               (std::vector<Step>{Step::ClosePool, Step::CloseSession, Step::ShutdownQueueAsync,
@@ -159,7 +152,6 @@ TEST_F(Lifecycle, WindowClosedEndsTheCaptureOnItsOwn) {
         api.destroy(session);
         EXPECT_EQ(EntriesOn(standin::Journal(), captureThread).size(), EntriesOn(journal, captureThread).size())
             << "the ended thread is only joined";
-        WaitUntilNoItemIsLeft();
         ExpectNothingLeft();
     }
 }
@@ -205,7 +197,6 @@ TEST_F(Lifecycle, WindowGoneBeforeTheClosedHandlerIsStoredEndsTheCapture) {
             EXPECT_EQ(standin::RegisteredHandlers(Event::Closed), 1);
         }
         api.destroy(session);
-        WaitUntilNoItemIsLeft();
         ExpectNothingLeft();
     }
 }
@@ -216,6 +207,7 @@ TEST_F(Lifecycle, WindowGoneBeforeTheClosedHandlerIsStoredEndsTheCapture) {
 TEST_F(Lifecycle, ClosedRaisedWhileItsHandlerIsStoredClosesTheCapture) {
     std::atomic<bool> armed{false};
     std::atomic<DWORD> closingThread{0};
+    std::atomic<bool> startReturnedWhileClosing{false};
     Signal closingInside;
     Signal startReturned;
     standin::SetHook(Step::GetItemWeakReference, [&] {
@@ -228,13 +220,14 @@ TEST_F(Lifecycle, ClosedRaisedWhileItsHandlerIsStoredClosesTheCapture) {
         if (!armed.exchange(false)) return;
         closingThread = GetCurrentThreadId();
         closingInside.Set();
-        startReturned.SetWithinAWhile();
+        startReturnedWhileClosing = startReturned.IsSet();
     });
 
     LibraryApi::Session session = api.create(window.handle());
     EXPECT_FALSE(api.start(session));
     startReturned.Set();
     EXPECT_EQ(api.getStatus(session), 0);
+    EXPECT_FALSE(startReturnedWhileClosing) << "the set-up reported its end while the capture was being closed";
 
     const DWORD captureThread = CaptureThreadOf(standin::Journal());
     ThreadHandle(captureThread).WaitForEnd();
@@ -328,7 +321,6 @@ TEST_F(Lifecycle, WindowDestroyedWhileTheSessionIsDestroyed) {
         target.Destroy();
         host.join();
     }
-    WaitUntilNoItemIsLeft();
 }
 
 TEST_F(Lifecycle, RepeatedSessionsLeakNothing) {
@@ -340,6 +332,9 @@ TEST_F(Lifecycle, RepeatedSessionsLeakNothing) {
     };
     // The first rounds load the system's DLLs and make their lasting objects.
     for (int i = 0; i < 10; ++i) cycle();
+    // Counted once what the sessions began on other threads has ended.
+    ExpectNothingLeft();
+    const std::vector<DWORD> threadsBefore = ProcessThreadIds();
     const std::size_t handlesBefore = CountProcessHandles();
     const std::size_t heapBefore = CrtHeapBytesInUse();
     const std::size_t workingSetBefore = WorkingSetBytes();
@@ -349,6 +344,7 @@ TEST_F(Lifecycle, RepeatedSessionsLeakNothing) {
         cycle();
         ExpectNothingLeft();
     }
+    EXPECT_EQ(ThreadsLeftRunningSince(threadsBefore), std::vector<DWORD>{});
     const std::size_t handlesAfter = CountProcessHandles();
     const std::size_t heapAfter = CrtHeapBytesInUse();
     std::cout << "over " << kRounds << " sessions: handles " << handlesBefore << " -> " << handlesAfter

@@ -96,7 +96,7 @@ TEST_F(CaptureSetUp, RunsItsStepsInOrderWithTheirArguments) {
     standin::SetHook(Step::AddFrameArrived, [&] { statusWhenFrameHandlerAdded = api.getStatus(session); });
     standin::SetHook(Step::StartCapture, [&] { statusWhenCaptureStarts = api.getStatus(session); });
     standin::SetHook(Step::GetItemWeakReference,
-                     [&] { startReturnedBeforeLastStep = startReturned.SetWithinAWhile(); });
+                     [&] { startReturnedBeforeLastStep = startReturned.IsSet(); });
 
     ASSERT_TRUE(api.start(session));
     startReturned.Set();

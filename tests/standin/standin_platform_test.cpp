@@ -236,7 +236,8 @@ TEST_F(StandinPlatform, FramesArriveOnTheQueueThreadInsideItsLoopOneAtATime) {
     Register(pool.get(), handler);
     auto session = StartCapture(pool.get(), window.handle());
 
-    Sleep(100);
+    // A frame that did not wait for the loop would come on another thread or
+    // outside a dispatch; both are counted below.
     EXPECT_EQ(standin::FrameDeliveries(), 0) << "frames wait for the loop";
     PumpUntil([&] { return calls >= 4; });
     EXPECT_EQ(deepest, 1);

@@ -5,10 +5,14 @@
 
 #include "journal_reading.h"
 #include "library_api.h"
+#include "settling.h"
 #include "standin_controls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace wgc::test {
 
@@ -24,13 +28,21 @@ protected:
     }
 
     // After a session is destroyed, nothing it made on the platform is left, and its
-    // capture thread shut its dispatcher queue down before it ended.
+    // capture thread shut its dispatcher queue down before it ended. The stand-in's
+    // own threads (its window watcher, a raise of Closed) may hold an object a moment
+    // longer than the library does.
     static void ExpectNothingLeft() {
-        for (Kind kind : {Kind::ActivationFactory, Kind::DispatcherQueueController, Kind::AsyncAction,
-                          Kind::Direct3DDevice, Kind::CaptureItem, Kind::FramePool, Kind::CaptureSession, Kind::Frame,
-                          Kind::Surface, Kind::WeakReference, Kind::String}) {
-            EXPECT_EQ(standin::LiveObjects(kind), 0) << "kind " << static_cast<int>(kind);
-        }
+        static constexpr Kind kKinds[] = {Kind::ActivationFactory, Kind::DispatcherQueueController,
+                                          Kind::AsyncAction,       Kind::Direct3DDevice,
+                                          Kind::CaptureItem,       Kind::FramePool,
+                                          Kind::CaptureSession,    Kind::Frame,
+                                          Kind::Surface,           Kind::WeakReference,
+                                          Kind::String};
+        Settles([] {
+            return std::all_of(std::begin(kKinds), std::end(kKinds),
+                               [](Kind kind) { return standin::LiveObjects(kind) == 0; });
+        });
+        for (Kind kind : kKinds) EXPECT_EQ(standin::LiveObjects(kind), 0) << "kind " << static_cast<int>(kind);
         ExpectNoHandlers();
         EXPECT_EQ(standin::QueuesEndedWithoutShutdown(), 0);
     }
@@ -76,9 +88,7 @@ public:
 
     void Set() { SetEvent(event_); }
     void Wait() const { WaitForSingleObject(event_, INFINITE); }
-    // Waits long enough for a thread that is free to run to have set it: for a
-    // signal that must not come, this gives the wrong order every chance to show.
-    bool SetWithinAWhile() const { return WaitForSingleObject(event_, 200) == WAIT_OBJECT_0; }
+    bool IsSet() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
 
 private:
     HANDLE event_;

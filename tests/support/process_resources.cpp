@@ -1,5 +1,7 @@
 #include "process_resources.h"
 
+#include "settling.h"
+
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -7,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace wgc::test {
@@ -57,17 +60,33 @@ std::size_t CountProcessHandles() {
     return count;
 }
 
-std::size_t CountProcessThreads() {
+std::vector<DWORD> ProcessThreadIds() {
+    std::vector<DWORD> ids;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof(entry);
-    std::size_t threads = 0;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++threads;
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
     }
     CloseHandle(snapshot);
-    return threads;
+    return ids;
+}
+
+std::vector<DWORD> ThreadsLeftRunningSince(const std::vector<DWORD>& earlier) {
+    const ULONGLONG deadline = GetTickCount64() + kSettlingBoundMs;
+    std::vector<DWORD> running;
+    for (DWORD id : ProcessThreadIds()) {
+        if (std::find(earlier.begin(), earlier.end(), id) != earlier.end()) continue;
+        const HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
+        // A thread that cannot be opened any more has ended.
+        if (!thread) continue;
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        if (WaitForSingleObject(thread, left) != WAIT_OBJECT_0) running.push_back(id);
+        CloseHandle(thread);
+    }
+    return running;
 }
 
 std::size_t WorkingSetBytes() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
+#include <vector>
 
 namespace wgc::test {
 
@@ -8,8 +11,14 @@ namespace wgc::test {
 // this counts the entries of the system handle table that belong to this process.
 std::size_t CountProcessHandles();
 
-// Threads of the process, found in a snapshot of the system's threads.
-std::size_t CountProcessThreads();
+// Ids of the threads of the process, found in a snapshot of the system's threads.
+std::vector<DWORD> ProcessThreadIds();
+
+// The threads of the process that are not among `earlier` and still run once each
+// has had a generous while to end: what was started since and left running. A
+// thread that Wine or Direct3D ends on its own after its owner has let go is waited
+// for, by its handle, rather than counted.
+std::vector<DWORD> ThreadsLeftRunningSince(const std::vector<DWORD>& earlier);
 
 // Bytes of the process's working set, the memory figure that moves under Wine.
 std::size_t WorkingSetBytes();
