@@ -61,8 +61,8 @@ private:
 using AllocationFailure = WarmedUpSessionTest;
 
 TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
-    const long threadsBefore = static_cast<long>(CountProcessThreads());
-    ASSERT_GT(threadsBefore, 0);
+    const std::vector<DWORD> threadsBefore = ProcessThreadIds();
+    ASSERT_FALSE(threadsBefore.empty());
     // The detector's shaders would be Direct3D's own allocations, made while nothing
     // new can be mapped; the detector copes without them.
     faults->Inject(D3D11Call::CreateComputeShader, Fault::FailWith(E_OUTOFMEMORY), FromNthCall(1));
@@ -87,7 +87,7 @@ TEST_F(AllocationFailure, CaptureThreadThatCannotBeMadeFailsTheStart) {
     EXPECT_EQ(CountOf(journal, Step::D3D11CreateDevice), 1) << "a second device was made";
     EXPECT_EQ(CountOf(journal, Step::CreateDispatcherQueueController), 0) << "a capture thread ran";
     EndSession();
-    EXPECT_EQ(static_cast<long>(CountProcessThreads()), threadsBefore) << "threads left running";
+    EXPECT_EQ(ThreadsLeftRunningSince(threadsBefore), std::vector<DWORD>{}) << "threads left running";
     Restart();
     StartsAndCopies({64, 48});
 }
@@ -107,6 +107,32 @@ TEST_F(AllocationFailure, FailedCopyLeavesTheOutputsAndTheFrame) {
         ExpectNoFrameHandedOut(session);
     }
     EXPECT_TRUE(Shows(Recent(), picture));
+}
+
+TEST_F(AllocationFailure, FrameOfANewSizeWhoseBufferCannotBeHadLeavesTheOldPicture) {
+    const Size oldSize{64, 48};
+    const Size newSize{1920, 1080};
+    const Picture old = Pattern(oldSize, 3);
+    ASSERT_TRUE(StartSession(oldSize));
+    Deliver(old, oldSize);
+    ASSERT_TRUE(Shows(Recent(), old));
+
+    // The frame is read straight from its texture, so that once the stand-in has
+    // handed it out the frame buffer is the only new memory the frame needs.
+    standin::MakeFrameTexturesMappable(true);
+    faults->Inject(D3D11Call::CreateTexture2D, Fault::FailWith(E_OUTOFMEMORY));
+    const Picture larger = Pattern(newSize, 4);
+    std::optional<HeapExhaustion> exhaustion;
+    standin::SetHook(Step::GetInterface, [&] { exhaustion.emplace(larger.pixels.size()); });
+    Deliver(larger, newSize);
+    exhaustion.reset();
+    standin::SetHook(Step::GetInterface, {});
+
+    EXPECT_EQ(LastHandlerResult(), E_OUTOFMEMORY);
+    EXPECT_TRUE(Shows(Recent(), old));
+    const Picture again = Pattern(newSize, 5);
+    Deliver(again, newSize);
+    EXPECT_TRUE(Shows(Recent(), again));
 }
 
 }  // namespace
