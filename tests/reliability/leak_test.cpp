@@ -77,7 +77,10 @@ protected:
         // window watcher lets go of an item, Wine's Direct3D ends a device's thread.
         ExpectNothingLeft();
         const std::vector<DWORD> threadsBefore = ProcessThreadIds();
+        // The last cycle's call log and journal grow with the frames that came before
+        // its session went, as many as the machine's speed let in: neither is counted.
         standin::ClearJournal();
+        faults = std::make_shared<D3D11Faults>();
         const long handlesBefore = static_cast<long>(CountProcessHandles());
         const long long memoryBefore = static_cast<long long>(WorkingSetBytes());
         const long long heapBefore = static_cast<long long>(CrtHeapBytesInUse());
@@ -93,6 +96,7 @@ protected:
         EXPECT_EQ(ThreadsLeftRunningSince(threadsBefore), std::vector<DWORD>{}) << "threads left running";
         const long handleDelta = static_cast<long>(CountProcessHandles()) - handlesBefore;
         standin::ClearJournal();
+        faults = std::make_shared<D3D11Faults>();
         const long long heapDelta = static_cast<long long>(CrtHeapBytesInUse()) - heapBefore;
         const long long memoryAfter = static_cast<long long>(WorkingSetBytes());
         const long long memoryDelta = memoryAfter - memoryBefore;
